@@ -1,0 +1,21 @@
+# Third-party libraries: Debian's packages, and Lua 5.1 + luabind built by
+# scripts/deps.sh into .deps/prefix.
+set(ZV_DEPS_PREFIX ${CMAKE_SOURCE_DIR}/.deps/prefix)
+if(NOT EXISTS ${ZV_DEPS_PREFIX}/lib/liblua.a OR NOT EXISTS ${ZV_DEPS_PREFIX}/lib/libluabind.a)
+  message(FATAL_ERROR "Lua and luabind are missing from ${ZV_DEPS_PREFIX}: run 'bash scripts/deps.sh' (make does it)")
+endif()
+
+find_package(Threads REQUIRED)
+
+add_library(zv_lua STATIC IMPORTED GLOBAL)
+set_target_properties(zv_lua PROPERTIES
+  IMPORTED_LOCATION ${ZV_DEPS_PREFIX}/lib/liblua.a
+  INTERFACE_INCLUDE_DIRECTORIES ${ZV_DEPS_PREFIX}/include/lua5.1
+  INTERFACE_LINK_LIBRARIES m)
+
+add_library(zv_luabind STATIC IMPORTED GLOBAL)
+set_target_properties(zv_luabind PROPERTIES
+  IMPORTED_LOCATION ${ZV_DEPS_PREFIX}/lib/libluabind.a
+  INTERFACE_INCLUDE_DIRECTORIES ${ZV_DEPS_PREFIX}/include
+  INTERFACE_COMPILE_DEFINITIONS LUABIND_USE_CXX11
+  INTERFACE_LINK_LIBRARIES zv_lua)

@@ -1,0 +1,9 @@
+#pragma once
+// printf-style formatting into one process-wide string.
+
+#include <string>
+
+// Formats into the shared result string and returns it. Every call
+// overwrites the previous result, so callers copy it at once. A format error
+// leaves the string as it was.
+const std::string& formatString(const char* format, ...) __attribute__((format(printf, 1, 2)));
