@@ -79,7 +79,7 @@ T mul(T a, T b) {
 }
 
 template <typename T>
-T neg(T a) {
+T negate(T a) {
     if constexpr (std::is_integral_v<T>) {
         using U = std::make_unsigned_t<T>;
         return static_cast<T>(U(0) - static_cast<U>(a));
@@ -90,13 +90,13 @@ T neg(T a) {
 
 // Integer division truncates toward zero; a zero divisor gives 0.
 template <typename T>
-T div(T a, T b) {
+T divide(T a, T b) {
     if constexpr (std::is_integral_v<T>) {
         if (b == 0)
             return 0;
         if constexpr (std::is_signed_v<T>) {
             if (b == -1)
-                return neg(a);
+                return negate(a);
         }
         return a / b;
     } else {
@@ -132,7 +132,7 @@ T lengthFromSquare(T squared) {
 // 1 / length in T. Integers: 1 for length 1, 0 otherwise (also for length 0).
 template <typename T>
 T reciprocal(T length) {
-    return div(T(1), length);
+    return divide(T(1), length);
 }
 
 } // namespace engine::math

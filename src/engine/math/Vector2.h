@@ -99,7 +99,7 @@ struct Vector2 {
         return fromFloat<T>(acosOf(c));
     }
 
-    Vector2 operator-() const { return Vector2(engine::math::neg(x), engine::math::neg(y)); }
+    Vector2 operator-() const { return Vector2(engine::math::negate(x), engine::math::negate(y)); }
 
     Vector2 operator+(const Vector2& o) const {
         return Vector2(engine::math::add(x, o.x), engine::math::add(y, o.y));
@@ -111,7 +111,7 @@ struct Vector2 {
         return Vector2(engine::math::mul(x, o.x), engine::math::mul(y, o.y));
     }
     Vector2 operator/(const Vector2& o) const {
-        return Vector2(engine::math::div(x, o.x), engine::math::div(y, o.y));
+        return Vector2(engine::math::divide(x, o.x), engine::math::divide(y, o.y));
     }
 
     // With a Vector3: component-wise on x and y; the z of `o` is ignored.
@@ -122,7 +122,7 @@ struct Vector2 {
 
     Vector2 operator*(T s) const { return Vector2(engine::math::mul(x, s), engine::math::mul(y, s)); }
     // Each component divided by s (not multiplied by 1 / s).
-    Vector2 operator/(T s) const { return Vector2(engine::math::div(x, s), engine::math::div(y, s)); }
+    Vector2 operator/(T s) const { return Vector2(engine::math::divide(x, s), engine::math::divide(y, s)); }
 
     // Numeric comparison: 0 equals -0, NaN equals nothing.
     bool operator==(const Vector2& o) const { return x == o.x && y == o.y; }

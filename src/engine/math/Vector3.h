@@ -63,14 +63,14 @@ struct Vector3 {
                        sub(mul(a.x, b.y), mul(a.y, b.x)));
     }
 
-    // Right-handed rotation of v about `axis` by `radians` (floating types).
-    // n = axis normalised, w1 = (n x v) normalised, w2 = (w1 x n) normalised;
-    // result = n (n.v) + (w1 sin + w2 cos) (v.w2).
+    // Right-handed rotation of v about `axis` by `radians` (meant for
+    // Vector3<float>). n = axis normalised, w1 = (n x v) normalised,
+    // w2 = (w1 x n) normalised; result = n (n.v) + (w1 sin + w2 cos) (v.w2).
     // When v is parallel to the axis (n x v has length 0, which includes a
     // zero v) v is returned unchanged. A zero axis gives NaN.
     static Vector3 rotate(const Vector3& v, const Vector3& axis, T radians) {
-        static_assert(std::is_floating_point_v<T>, "rotate needs a floating element type");
         using namespace engine::math;
+        using F = FloatOfT<T>;
         const Vector3 n = axis.normalized();
         const T d = dot(n, v);
         const Vector3 nv = cross(n, v);
@@ -79,12 +79,14 @@ struct Vector3 {
         const Vector3 w1 = nv.normalized();
         const Vector3 w2 = cross(w1, n).normalized();
         const T s = dot(v, w2);
-        return n * d + (w1 * sinOf(radians) + w2 * cosOf(radians)) * s;
+        const T sine = fromFloat<T>(sinOf(static_cast<F>(radians)));
+        const T cosine = fromFloat<T>(cosOf(static_cast<F>(radians)));
+        return n * d + (w1 * sine + w2 * cosine) * s;
     }
 
     Vector3 operator-() const {
         using namespace engine::math;
-        return Vector3(neg(x), neg(y), neg(z));
+        return Vector3(negate(x), negate(y), negate(z));
     }
 
     Vector3 operator+(const Vector3& o) const {
@@ -101,7 +103,7 @@ struct Vector3 {
     }
     Vector3 operator/(const Vector3& o) const {
         using namespace engine::math;
-        return Vector3(div(x, o.x), div(y, o.y), div(z, o.z));
+        return Vector3(divide(x, o.x), divide(y, o.y), divide(z, o.z));
     }
 
     // With a Vector2, which counts as (x, y, 0): + and - keep z, * gives
@@ -119,7 +121,7 @@ struct Vector3 {
     // Each component divided by s.
     Vector3 operator/(T s) const {
         using namespace engine::math;
-        return Vector3(div(x, s), div(y, s), div(z, s));
+        return Vector3(divide(x, s), divide(y, s), divide(z, s));
     }
 
     // Numeric comparison: 0 equals -0, NaN equals nothing.

@@ -48,7 +48,7 @@ struct Vector4 {
     // Negates x, y and z; w is kept.
     Vector4 operator-() const {
         using namespace engine::math;
-        return Vector4(neg(x), neg(y), neg(z), w);
+        return Vector4(negate(x), negate(y), negate(z), w);
     }
     // x, y and z only; the result keeps this vector's w.
     Vector4 operator+(const Vector4& o) const {
