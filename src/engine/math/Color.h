@@ -17,7 +17,9 @@ struct Color;
 namespace engine::math {
 
 // Clamps to [0, 1]: min with 1, then max with 0; NaN stays NaN.
-inline float clampUnit(float v) { return std::max(std::min(v, 1.0f), 0.0f); }
+inline float clampUnit(float v) {
+    return std::max(std::min(v, 1.0f), 0.0f);
+}
 
 // The integer part of x * 255 (truncated toward zero, not rounded, not
 // clamped), kept as its low eight bits: 1.0 gives 255, 0.999 gives 254, 1.5

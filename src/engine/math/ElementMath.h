@@ -34,14 +34,12 @@ using FloatOfT = typename FloatOf<T>::type;
 inline int truncToInt(float x) {
     // -2^31 is exactly representable; the next float below it is out of range,
     // and 2^31 itself is the first float above the int range.
-    if (x >= -2147483648.0f && x < 2147483648.0f)
-        return static_cast<int>(x);
+    if (x >= -2147483648.0f && x < 2147483648.0f) return static_cast<int>(x);
     return 0;
 }
 
 inline int truncToInt(double x) {
-    if (x > -2147483649.0 && x < 2147483648.0)
-        return static_cast<int>(x);
+    if (x > -2147483649.0 && x < 2147483648.0) return static_cast<int>(x);
     return 0;
 }
 
@@ -92,11 +90,9 @@ T negate(T a) {
 template <typename T>
 T divide(T a, T b) {
     if constexpr (std::is_integral_v<T>) {
-        if (b == 0)
-            return 0;
+        if (b == 0) return 0;
         if constexpr (std::is_signed_v<T>) {
-            if (b == -1)
-                return negate(a);
+            if (b == -1) return negate(a);
         }
         return a / b;
     } else {
@@ -104,14 +100,30 @@ T divide(T a, T b) {
     }
 }
 
-inline float sqrtOf(float x) { return sqrtf(x); }
-inline double sqrtOf(double x) { return std::sqrt(x); }
-inline float sinOf(float x) { return sinf(x); }
-inline double sinOf(double x) { return std::sin(x); }
-inline float cosOf(float x) { return cosf(x); }
-inline double cosOf(double x) { return std::cos(x); }
-inline float acosOf(float x) { return acosf(x); }
-inline double acosOf(double x) { return std::acos(x); }
+inline float sqrtOf(float x) {
+    return sqrtf(x);
+}
+inline double sqrtOf(double x) {
+    return std::sqrt(x);
+}
+inline float sinOf(float x) {
+    return sinf(x);
+}
+inline double sinOf(double x) {
+    return std::sin(x);
+}
+inline float cosOf(float x) {
+    return cosf(x);
+}
+inline double cosOf(double x) {
+    return std::cos(x);
+}
+inline float acosOf(float x) {
+    return acosf(x);
+}
+inline double acosOf(double x) {
+    return std::acos(x);
+}
 
 // Converts a length or angle computed in FloatOfT<T> back to T.
 template <typename T>

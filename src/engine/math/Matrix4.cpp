@@ -4,6 +4,8 @@
 
 namespace engine::math {
 
-void reportSingularInverse() { dbg::print("Error: Trying to inverse matrix with determinant 0\n"); }
+void reportSingularInverse() {
+    dbg::print("Error: Trying to inverse matrix with determinant 0\n");
+}
 
 } // namespace engine::math

@@ -44,20 +44,17 @@ struct Matrix4 {
 
     // Row i (elements 4i to 4i+3); (0, 0, 0, 0) for an index outside 0..3.
     Vector4<T> getRow(int i) const {
-        if (i < 0 || i > 3)
-            return Vector4<T>(0, 0, 0, 0);
+        if (i < 0 || i > 3) return Vector4<T>(0, 0, 0, 0);
         return Vector4<T>(m[4 * i], m[4 * i + 1], m[4 * i + 2], m[4 * i + 3]);
     }
     // Column i (elements i, i+4, i+8, i+12); (0, 0, 0, 0) outside 0..3.
     Vector4<T> getCol(int i) const {
-        if (i < 0 || i > 3)
-            return Vector4<T>(0, 0, 0, 0);
+        if (i < 0 || i > 3) return Vector4<T>(0, 0, 0, 0);
         return Vector4<T>(m[i], m[i + 4], m[i + 8], m[i + 12]);
     }
     // Sets row i to (v.x, v.y, v.z, v.w); an index outside 0..3 does nothing.
     void setRow(int i, const Vector4<T>& v) {
-        if (i < 0 || i > 3)
-            return;
+        if (i < 0 || i > 3) return;
         m[4 * i] = v.x;
         m[4 * i + 1] = v.y;
         m[4 * i + 2] = v.z;
@@ -65,8 +62,7 @@ struct Matrix4 {
     }
     // Sets column i to (v.x, v.y, v.z, v.w); an index outside 0..3 does nothing.
     void setCol(int i, const Vector4<T>& v) {
-        if (i < 0 || i > 3)
-            return;
+        if (i < 0 || i > 3) return;
         m[i] = v.x;
         m[i + 4] = v.y;
         m[i + 8] = v.z;
@@ -123,8 +119,8 @@ struct Matrix4 {
         for (int i = 0; i < 4; ++i) {
             const T* a = m + 4 * i;
             for (int j = 0; j < 4; ++j)
-                r.m[4 * i + j] = a[0] * o.m[j] + a[1] * o.m[4 + j] + a[2] * o.m[8 + j] +
-                                 a[3] * o.m[12 + j];
+                r.m[4 * i + j] =
+                    a[0] * o.m[j] + a[1] * o.m[4 + j] + a[2] * o.m[8 + j] + a[3] * o.m[12 + j];
         }
         return r;
     }
@@ -276,8 +272,7 @@ void Matrix4<T>::inverseGeneral() {
     const T c0 = a[8] * a[13] - a[12] * a[9];
 
     const T det = s0 * c5 - s1 * c4 + s2 * c3 + s3 * c2 - s4 * c1 + s5 * c0;
-    if (det == 0 || std::isnan(det))
-        engine::math::reportSingularInverse();
+    if (det == 0 || std::isnan(det)) engine::math::reportSingularInverse();
     const T r = 1 / det;
 
     T inv[16];

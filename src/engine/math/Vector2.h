@@ -8,7 +8,8 @@
 // and lengthSqrd wrap, a zero divisor gives a 0 component, and the integer
 // reciprocal of a length is 1 for length 1 and 0 otherwise (also for length 0),
 // so normalize, normalized and toLength give the vector itself for unit
-// length and (0, 0) for anything else.
+// length and (0, 0) for anything else. Integer rotated, getEuler and angle
+// compute in float and truncate the result (NaN or outside int gives 0).
 
 #include "engine/math/ElementMath.h"
 
@@ -29,8 +30,8 @@ struct Vector2 {
     explicit Vector2(T s) : x(s), y(s) {}
     Vector2(T x_, T y_) : x(x_), y(y_) {}
     // Integer to floating conversion (Vector2<float> from Vector2<int>).
-    template <typename U, typename = std::enable_if_t<std::is_floating_point_v<T> &&
-                                                      std::is_integral_v<U>>>
+    template <typename U,
+              typename = std::enable_if_t<std::is_floating_point_v<T> && std::is_integral_v<U>>>
     explicit Vector2(const Vector2<U>& v) : x(static_cast<T>(v.x)), y(static_cast<T>(v.y)) {}
     // Drops z.
     explicit Vector2(const Vector3<T>& v) : x(v.x), y(v.y) {}
@@ -80,7 +81,8 @@ struct Vector2 {
     }
 
     // Signed angle against the x axis in (-pi, pi]: acos(x / length), negated
-    // when y < 0 (not for y = -0). A zero float vector gives NaN.
+    // when y < 0 (not for y = -0). A zero float vector gives NaN. An integer
+    // vector that is not of unit length sees x = 0: pi/2 (1), or -1 for y < 0.
     T getEuler() const {
         using namespace engine::math;
         const T r = reciprocal(length());
@@ -90,8 +92,10 @@ struct Vector2 {
 
     // Unsigned angle between a and b in [0, pi]: acos of the dot product of
     // the normalised vectors, with the cosine clamped to [-1, 1] first so that
-    // rounding never turns parallel vectors into NaN. A zero float vector
-    // gives NaN (the clamp keeps NaN).
+    // rounding never turns parallel vectors into NaN. acos is steep next to 1,
+    // so parallel vectors whose dot product rounds just below 1 still give a
+    // few 1e-4 radians rather than exactly 0. A zero float vector gives NaN
+    // (the clamp keeps NaN).
     static T angle(const Vector2& a, const Vector2& b) {
         using namespace engine::math;
         F c = static_cast<F>(dot(a.normalized(), b.normalized()));
@@ -120,9 +124,13 @@ struct Vector2 {
     Vector2 operator*(const Vector3<T>& o) const { return *this * Vector2(o); }
     Vector2 operator/(const Vector3<T>& o) const { return *this / Vector2(o); }
 
-    Vector2 operator*(T s) const { return Vector2(engine::math::mul(x, s), engine::math::mul(y, s)); }
+    Vector2 operator*(T s) const {
+        return Vector2(engine::math::mul(x, s), engine::math::mul(y, s));
+    }
     // Each component divided by s (not multiplied by 1 / s).
-    Vector2 operator/(T s) const { return Vector2(engine::math::divide(x, s), engine::math::divide(y, s)); }
+    Vector2 operator/(T s) const {
+        return Vector2(engine::math::divide(x, s), engine::math::divide(y, s));
+    }
 
     // Numeric comparison: 0 equals -0, NaN equals nothing.
     bool operator==(const Vector2& o) const { return x == o.x && y == o.y; }

@@ -74,8 +74,7 @@ struct Vector3 {
         const Vector3 n = axis.normalized();
         const T d = dot(n, v);
         const Vector3 nv = cross(n, v);
-        if (nv.lengthSqrd() == 0)
-            return v;
+        if (nv.lengthSqrd() == 0) return v;
         const Vector3 w1 = nv.normalized();
         const Vector3 w2 = cross(w1, n).normalized();
         const T s = dot(v, w2);

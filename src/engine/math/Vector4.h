@@ -71,8 +71,6 @@ struct Vector4 {
     }
 
     // Numeric comparison of all four components.
-    bool operator==(const Vector4& o) const {
-        return x == o.x && y == o.y && z == o.z && w == o.w;
-    }
+    bool operator==(const Vector4& o) const { return x == o.x && y == o.y && z == o.z && w == o.w; }
     bool operator!=(const Vector4& o) const { return !(*this == o); }
 };
