@@ -19,3 +19,12 @@ set_target_properties(zv_luabind PROPERTIES
   INTERFACE_INCLUDE_DIRECTORIES ${ZV_DEPS_PREFIX}/include
   INTERFACE_COMPILE_DEFINITIONS LUABIND_USE_CXX11
   INTERFACE_LINK_LIBRARIES zv_lua)
+
+# Debian's libraries, through pkg-config.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(ZV_SDL2 REQUIRED IMPORTED_TARGET sdl2)
+pkg_check_modules(ZV_JSONCPP REQUIRED IMPORTED_TARGET jsoncpp)
+pkg_check_modules(ZV_PNG REQUIRED IMPORTED_TARGET libpng)
+pkg_check_modules(ZV_NETTLE REQUIRED IMPORTED_TARGET nettle)
+pkg_check_modules(ZV_GL REQUIRED IMPORTED_TARGET gl)
+find_package(JPEG REQUIRED)

@@ -1,0 +1,43 @@
+#pragma once
+// File handles handed out by the file layer (Files). Handles are shared by
+// reference count and do not refer back to the file layer.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/ClassInfo.h"
+#include "engine/URI.h"
+
+namespace engine {
+
+using Bytes = std::vector<uint8_t>;
+
+class File : public class_base {
+    ZV_DECLARE_CLASS()
+public:
+    ~File() override;
+    virtual const URI& getURI() const = 0;
+    // Fills `bytes` with the whole content; `bytes` is emptied first and
+    // stays empty on any failure.
+    virtual void getData(Bytes& bytes) = 0;
+    // Content size in bytes; 0 when it cannot be determined.
+    virtual uint32_t getSize() = 0;
+};
+
+class WriteableFile : public File {
+    ZV_DECLARE_CLASS()
+public:
+    ~WriteableFile() override;
+    // Replaces the content (an empty vector changes nothing).
+    virtual void setData(const Bytes& bytes) = 0;
+    // Appends to the content (an empty vector changes nothing).
+    virtual void appendData(const Bytes& bytes) = 0;
+    // Pushes buffered writes to disk.
+    virtual void flush() = 0;
+};
+
+using FilePtr = std::shared_ptr<File>;
+
+} // namespace engine
