@@ -14,6 +14,11 @@ namespace engine {
 
 using Bytes = std::vector<uint8_t>;
 
+// The largest content getData reads into memory (1 GiB). A larger file gives
+// empty bytes and a log line instead of an allocation of its size.
+constexpr uint64_t kMaxFileReadSize = uint64_t(1) << 30;
+
+// Abstract file handle (class-info node "File" under "class_base").
 class File : public class_base {
     ZV_DECLARE_CLASS()
 public:
@@ -26,6 +31,7 @@ public:
     virtual uint32_t getSize() = 0;
 };
 
+// A file that can be written (class-info node "WriteableFile" under "File").
 class WriteableFile : public File {
     ZV_DECLARE_CLASS()
 public:
