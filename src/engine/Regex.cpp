@@ -11,28 +11,22 @@ namespace {
 
 // Node kinds. A kind below 256 is a literal: the byte's value as a signed char.
 enum : int {
-    kRepeat = 256,       // a: element; b: minimum << 16 | maximum (65535: no upper bound)
-    kAlternation = 257,  // a: first node of the left sequence; b: first node of the right list
-    kCapture = 258,      // a: first node of the inner list; b: group number
-    kGroup = 259,        // a: first node of the inner list
-    kAny = 260,          //
+    kRepeat = 256,      // a: element; b: minimum << 16 | maximum (65535: no upper bound)
+    kAlternation = 257, // a: first node of the left sequence; b: first node of the right list
+    kCapture = 258,     // a: first node of the inner list; b: group number
+    kGroup = 259,       // a: first node of the inner list
+    kAny = 260,
     kClass = 261,        // a: first item (literal, class escape or range, chained by next)
     kClassEscape = 262,  // a: escape letter
     kNegatedClass = 263, // a: first item
     kRange = 264,        // a: lower bound; b: upper bound (signed char values)
-    kEnd = 266,          //
-    kStart = 267,        //
+    kEnd = 266,
+    kStart = 267,
     kWordBoundary = 268, // a: 'b' or 'B'
 };
 
 constexpr int kNone = -1;
 constexpr unsigned kUnbounded = 65535;
-
-// Deepest nesting of matcher calls. Groups are bounded at compile time; what
-// grows beyond that is the look-ahead of a repeat at the node following it,
-// which may itself be a repeat looking at the next one ("a+a+a+..."). Deeper
-// matches give up rather than exhaust the stack.
-constexpr int kMaxMatchDepth = 3000;
 
 const char* const kUnexpectedCharacter = "unexpected character";
 const char* const kLetterExpected = "letter expected";
@@ -64,10 +58,18 @@ struct SlotUndo {
     Slot previous;
 };
 
-bool isPrintable(char c) { return std::isprint(static_cast<unsigned char>(c)) != 0; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
-int literalCode(char c) { return static_cast<signed char>(c); }
+bool isPrintable(char c) {
+    return std::isprint(static_cast<unsigned char>(c)) != 0;
+}
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool isSpace(char c) {
+    return std::isspace(static_cast<unsigned char>(c)) != 0;
+}
+int literalCode(char c) {
+    return static_cast<signed char>(c);
+}
 
 // The byte written by '\' + `letter` when it is one of f n r t v, else -1.
 int controlEscape(char letter) {
@@ -131,9 +133,17 @@ bool isClassChar(int letter, char ch) {
     }
 }
 
-int packCounts(unsigned min, unsigned max) { return static_cast<int>(min << 16 | max); }
-unsigned repeatMin(const Node& n) { return static_cast<uint32_t>(n.b) >> 16; }
-unsigned repeatMax(const Node& n) { return static_cast<uint32_t>(n.b) & 0xFFFFu; }
+// The 32 bits min << 16 | max stored in an int (two's complement).
+int packCounts(unsigned min, unsigned max) {
+    const int64_t bits = static_cast<int64_t>(min) << 16 | max;
+    return static_cast<int>(bits < 0x80000000LL ? bits : bits - 0x100000000LL);
+}
+unsigned repeatMin(const Node& n) {
+    return static_cast<uint32_t>(n.b) >> 16;
+}
+unsigned repeatMax(const Node& n) {
+    return static_cast<uint32_t>(n.b) & 0xFFFFu;
+}
 
 struct CompileError {
     const char* message;
@@ -172,8 +182,7 @@ public:
                 head = list;
             else
                 m_nodes[open].b = list;
-            if (!more)
-                return head;
+            if (!more) return head;
             open = list;
         }
     }
@@ -202,8 +211,7 @@ private:
                 m_nodes[tail].next = element;
             tail = element;
             const char c = *m_p;
-            if (c == '\0' || c == ')' || c == '*' || c == '+' || c == '|')
-                return head;
+            if (c == '\0' || c == ')' || c == '*' || c == '+' || c == '|') return head;
         }
     }
 
@@ -233,13 +241,11 @@ private:
     }
 
     int parseGroup(int depth) {
-        if (depth >= kRegexMaxNesting)
-            fail(kUnexpectedCharacter);
+        if (depth >= kRegexMaxNesting) fail(kUnexpectedCharacter);
         ++m_p; // '('
         int group;
         if (*m_p == '?') {
-            if (m_p[1] != ':')
-                fail(kExpectedParen);
+            if (m_p[1] != ':') fail(kExpectedParen);
             m_p += 2;
             group = add(kGroup);
         } else {
@@ -247,8 +253,7 @@ private:
         }
         const int inner = parseList(depth + 1);
         m_nodes[group].a = inner;
-        if (*m_p != ')')
-            fail(kExpectedParen);
+        if (*m_p != ')') fail(kExpectedParen);
         ++m_p;
         return group;
     }
@@ -284,8 +289,7 @@ private:
 
     // After '{': "n}", "n,}" or "n,m}".
     void parseBraces(unsigned& min, unsigned& max) {
-        if (!isDigit(*m_p))
-            fail(kNumberExpected);
+        if (!isDigit(*m_p)) fail(kNumberExpected);
         const unsigned n = parseCount();
         if (*m_p == '}') {
             ++m_p;
@@ -297,8 +301,7 @@ private:
                 max = kUnbounded;
             } else if (isDigit(*m_p)) {
                 max = parseCount();
-                if (*m_p != '}')
-                    fail(kExpectedParen);
+                if (*m_p != '}') fail(kExpectedParen);
             } else {
                 fail(kExpectedParen);
             }
@@ -312,8 +315,7 @@ private:
     unsigned parseCount() {
         uint32_t value = 0;
         for (int digits = 1; isDigit(*m_p); ++digits, ++m_p) {
-            if (digits > 9)
-                fail(kNumericOverflow);
+            if (digits > 9) fail(kNumericOverflow);
             value = value * 10 + static_cast<uint32_t>(*m_p - '0');
         }
         return value & 0xFFFFu;
@@ -326,19 +328,18 @@ private:
             ++m_p;
             kind = kNegatedClass;
         }
-        if (*m_p == ']')
-            fail(kEmptyClass);
+        if (*m_p == ']') fail(kEmptyClass);
         int head = kNone;
         int tail = kNone;
-        int previous = kNone; // the item a '-' takes as lower bound; none at the start and after a range
+        int previous =
+            kNone; // the item a '-' takes as lower bound; none at the start and after a range
         for (;;) {
             const char c = *m_p;
             if (c == ']') {
                 ++m_p;
                 break;
             }
-            if (c == '\0')
-                fail(kExpectedParen);
+            if (c == '\0') fail(kExpectedParen);
             if (c == '-' && previous != kNone) {
                 ++m_p;
                 makeRange(previous);
@@ -357,26 +358,22 @@ private:
 
     // Turns the item `lower` into a range up to the bound that follows the '-'.
     void makeRange(int lower) {
-        if (m_nodes[lower].kind == kClassEscape)
-            fail(kClassInRange);
+        if (m_nodes[lower].kind == kClassEscape) fail(kClassInRange);
         const int low = m_nodes[lower].kind;
         int high;
         const char c = *m_p;
         if (c == '\\') {
             const char e = m_p[1];
-            if (e == '\0')
-                fail(kLetterExpected);
+            if (e == '\0') fail(kLetterExpected);
             m_p += 2;
             const int control = controlEscape(e);
             high = control >= 0 ? control : literalCode(e);
         } else {
-            if (!isPrintable(c))
-                fail(kLetterExpected);
+            if (!isPrintable(c)) fail(kLetterExpected);
             ++m_p;
             high = literalCode(c);
         }
-        if (high < low)
-            fail(kInvalidRange);
+        if (high < low) fail(kInvalidRange);
         m_nodes[lower] = Node{kRange, low, high, kNone};
     }
 
@@ -385,18 +382,14 @@ private:
         const char c = *m_p;
         if (c == '\\') {
             const char e = m_p[1];
-            if (e == '\0')
-                fail(kLetterExpected);
+            if (e == '\0') fail(kLetterExpected);
             m_p += 2;
-            if (isClassEscapeLetter(e))
-                return add(kClassEscape, e);
-            if ((e == 'b' || e == 'B') && !inClass)
-                return add(kWordBoundary, e);
+            if (isClassEscapeLetter(e)) return add(kClassEscape, e);
+            if ((e == 'b' || e == 'B') && !inClass) return add(kWordBoundary, e);
             const int control = controlEscape(e);
             return add(control >= 0 ? control : literalCode(e));
         }
-        if (!isPrintable(c))
-            fail(kLetterExpected);
+        if (!isPrintable(c)) fail(kLetterExpected);
         ++m_p;
         return add(literalCode(c));
     }
@@ -434,8 +427,7 @@ public:
     // The end of a match of the whole pattern at `p`, or null.
     const char* attempt(const char* p) {
         const char* q = node(0, p, kNone);
-        if (!q)
-            rollback(0);
+        if (!q) rollback(0);
         return q;
     }
 
@@ -443,9 +435,8 @@ public:
 
 private:
     const char* node(int index, const char* p, int continuation) {
-        if (m_gaveUp)
-            return nullptr;
-        if (--m_steps < 0 || m_depth >= kMaxMatchDepth) {
+        if (m_gaveUp) return nullptr;
+        if (--m_steps < 0 || m_depth >= kRegexMaxMatchDepth) {
             m_gaveUp = true;
             return nullptr;
         }
@@ -456,8 +447,7 @@ private:
     }
 
     const char* dispatch(const Node& n, const char* p, int continuation) {
-        if (n.kind < kRepeat)
-            return p < m_end && literalCode(*p) == n.kind ? p + 1 : nullptr;
+        if (n.kind < kRepeat) return p < m_end && literalCode(*p) == n.kind ? p + 1 : nullptr;
         switch (n.kind) {
         case kRepeat:
             return repeat(n, p, continuation);
@@ -465,8 +455,7 @@ private:
             return alternation(n, p);
         case kCapture: {
             const char* q = sequence(n.a, p, continuation, true);
-            if (q)
-                record(n.b, p, q);
+            if (q) record(n.b, p, q);
             return q;
         }
         case kGroup:
@@ -475,9 +464,9 @@ private:
             return p < m_end ? p + 1 : nullptr;
         case kClass:
         case kNegatedClass:
-            if (p >= m_end)
-                return nullptr;
-            return classContains(n.a, *p) == (n.kind == kClass) ? p + 1 : nullptr;
+            if (p >= m_end) return nullptr;
+            if (classContains(n.a, *p) != (n.kind == kClass) || m_gaveUp) return nullptr;
+            return p + 1;
         case kClassEscape:
             return p < m_end && isClassChar(n.a, *p) ? p + 1 : nullptr;
         case kEnd:
@@ -507,12 +496,10 @@ private:
         const Node* n = &first;
         for (;;) {
             const size_t mark = m_undo.size();
-            if (const char* q = sequence(n->a, p, kNone, false))
-                return q;
+            if (const char* q = sequence(n->a, p, kNone, false)) return q;
             rollback(mark);
             const Node& right = m_nodes[n->b];
-            if (right.kind != kAlternation)
-                return sequence(n->b, p, kNone, false);
+            if (right.kind != kAlternation) return sequence(n->b, p, kNone, false);
             n = &right;
         }
     }
@@ -526,8 +513,7 @@ private:
                                                     repeatMin(m_nodes[follow]) == 0);
         unsigned count = 0;
         for (;;) {
-            if (!unbounded && count >= max)
-                break;
+            if (!unbounded && count >= max) break;
             const size_t mark = m_undo.size();
             const char* q = node(n.a, p, follow);
             if (!q) {
@@ -547,8 +533,7 @@ private:
                 }
             }
             count = count1;
-            if (p >= m_end)
-                break;
+            if (p >= m_end) break;
             if (empty) {
                 // Every further iteration would be this same empty match at the
                 // same position: take as many as the range needs.
@@ -556,14 +541,18 @@ private:
                 break;
             }
         }
-        if (m_gaveUp)
-            return nullptr;
+        if (m_gaveUp) return nullptr;
         return count >= min && (unbounded || count <= max) ? p : nullptr;
     }
 
-    bool classContains(int item, char ch) const {
+    // Every item compared counts as a step: a class may hold thousands.
+    bool classContains(int item, char ch) {
         const int c = literalCode(ch);
         for (; item != kNone; item = m_nodes[item].next) {
+            if (--m_steps < 0) {
+                m_gaveUp = true;
+                return false;
+            }
             const Node& n = m_nodes[item];
             if (n.kind == kClassEscape ? isClassChar(n.a, ch)
                 : n.kind == kRange     ? n.a <= c && c <= n.b
@@ -576,8 +565,7 @@ private:
     // A change between white space and anything else; outside the text counts
     // as white space, and the empty text has no boundary.
     bool atBoundary(const char* p) const {
-        if (m_start == m_end)
-            return false;
+        if (m_start == m_end) return false;
         const bool spaceBefore = p == m_start || isSpace(p[-1]);
         const bool spaceAt = p == m_end || isSpace(*p);
         return spaceBefore != spaceAt;
@@ -624,11 +612,9 @@ Regex* regexCompile(const char* pattern, const char** error) {
                     Parser parser(pattern, re->nodes);
                     const int inner = parser.parseList(0);
                     re->nodes[0].a = inner;
-                    if (!parser.atEnd())
-                        throw CompileError{kUnexpectedCharacter};
+                    if (!parser.atEnd()) throw CompileError{kUnexpectedCharacter};
                     re->slots.resize(static_cast<size_t>(parser.groupCount()));
-                    if (error)
-                        *error = nullptr;
+                    if (error) *error = nullptr;
                     return re;
                 } catch (...) {
                     delete re;
@@ -643,30 +629,23 @@ Regex* regexCompile(const char* pattern, const char** error) {
             }
         }
     }
-    if (error)
-        *error = message;
+    if (error) *error = message;
     return nullptr;
 }
 
 bool regexSearch(Regex* re, const char* text, const char** matchBegin, const char** matchEnd) {
-    if (matchBegin)
-        *matchBegin = nullptr;
-    if (matchEnd)
-        *matchEnd = nullptr;
-    if (!re)
-        return false;
+    if (matchBegin) *matchBegin = nullptr;
+    if (matchEnd) *matchEnd = nullptr;
+    if (!re) return false;
     re->resetCaptures();
-    if (!text || !*text)
-        return false;
+    if (!text || !*text) return false;
     const char* end = text + std::strlen(text);
     try {
         Matcher matcher(*re, text, end);
         for (const char* p = text; p < end && !matcher.gaveUp(); ++p) {
             if (const char* q = matcher.attempt(p)) {
-                if (matchBegin)
-                    *matchBegin = p;
-                if (matchEnd)
-                    *matchEnd = q;
+                if (matchBegin) *matchBegin = p;
+                if (matchEnd) *matchEnd = q;
                 return true;
             }
         }
@@ -677,16 +656,13 @@ bool regexSearch(Regex* re, const char* text, const char** matchBegin, const cha
 }
 
 bool regexMatch(Regex* re, const char* text) {
-    if (!re)
-        return false;
+    if (!re) return false;
     re->resetCaptures();
-    if (!text)
-        return false;
+    if (!text) return false;
     const char* end = text + std::strlen(text);
     try {
         Matcher matcher(*re, text, end);
-        if (matcher.attempt(text) == end)
-            return true;
+        if (matcher.attempt(text) == end) return true;
     } catch (const std::bad_alloc&) {
     }
     re->resetCaptures();
@@ -694,20 +670,16 @@ bool regexMatch(Regex* re, const char* text) {
 }
 
 bool regexGetSubexpression(Regex* re, int group, const char** begin, int* length) {
-    if (begin)
-        *begin = nullptr;
-    if (length)
-        *length = 0;
-    if (!re || group < 0 || static_cast<size_t>(group) >= re->slots.size())
-        return false;
+    if (begin) *begin = nullptr;
+    if (length) *length = 0;
+    if (!re || group < 0 || static_cast<size_t>(group) >= re->slots.size()) return false;
     const Slot& slot = re->slots[static_cast<size_t>(group)];
-    if (slot.length < 0)
-        return false;
-    if (begin)
-        *begin = slot.begin;
-    if (length)
-        *length = slot.length;
+    if (slot.length < 0) return false;
+    if (begin) *begin = slot.begin;
+    if (length) *length = slot.length;
     return true;
 }
 
-void regexFree(Regex* re) { delete re; }
+void regexFree(Regex* re) {
+    delete re;
+}

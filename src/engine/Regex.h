@@ -37,10 +37,12 @@
 // gives iterations back: "a*a" does not match "aaa" whole, ".*\.png" does not
 // match "a.b.png" whole. An alternation takes the first alternative that
 // matches as a whole ("(a|ab)c" does not match "abc"); its alternatives see
-// nothing of what follows them. A repeat whose iteration matches the empty
-// string before the text end ends there: the remaining iterations would all
-// be the same empty match, so it succeeds when its range allows any count at
-// all ("(a*)*" and "(x?)+" terminate).
+// nothing of what follows them. A repeat stops once it reaches the text end,
+// with the iterations it has ("a(?:b?){3}" does not match "a"). A repeat whose
+// iteration matches the empty string before the text end stops there too: the
+// remaining iterations would all be that same empty match, so it succeeds
+// unless its range is empty ("(a*)*" and "(x?)+" terminate; "(?:x?){5,}"
+// matches the empty string, "(?:x?){2,1}" matches nothing).
 //
 // Compile errors (static strings, never freed by the caller):
 //   "unexpected character"   characters left over ("a)", "a**"); also a
@@ -60,9 +62,13 @@
 //   "overflow in numeric constant"             a count of ten or more digits
 //   ", or } expected"        "{n" followed by neither ',' nor '}'
 //
-// Limits: a search or whole-text match that needs more than kRegexMaxSteps
-// node steps gives up and reports false, so a hostile pattern cannot stall the
-// caller (ordinary patterns over file names need a few thousand).
+// Limits: a search or whole-text match gives up and reports false when it
+// needs more than kRegexMaxSteps steps (a node tried at a position, or a class
+// item compared: at most about 15 ms; an ordinary pattern over a file name
+// needs a few hundred) or when its look-ahead nests deeper
+// than kRegexMaxMatchDepth ("a+a+a+..." looks at each following repeat in
+// turn), so a hostile pattern can neither stall the caller nor exhaust the
+// stack.
 
 #include <memory>
 
@@ -70,11 +76,12 @@ struct Regex;
 
 constexpr int kRegexMaxPatternLength = 4096; // bytes, without the NUL
 constexpr int kRegexMaxNesting = 64;         // groups inside groups
-constexpr long kRegexMaxSteps = 4000000;     // per regexSearch / regexMatch call
+constexpr long kRegexMaxSteps = 2000000;     // per regexSearch / regexMatch call
+constexpr int kRegexMaxMatchDepth = 1000;    // nested node matches
 
 // Compiles `pattern`. Returns a new Regex owned by the caller (release it with
-// regexFree), or null and, when `error` is not null, the message through it.
-// A null pattern is "letter expected".
+// regexFree), or null; when `error` is not null the message is stored through
+// it (null on success). A null pattern is "letter expected".
 Regex* regexCompile(const char* pattern, const char** error);
 
 // Finds the first match in `text`, trying the start positions from the first
