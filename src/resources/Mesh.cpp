@@ -1,0 +1,9 @@
+#include "resources/Mesh.h"
+
+namespace engine {
+
+ZV_DEFINE_CLASS(Mesh, class_base, "Mesh")
+
+Mesh::~Mesh() = default;
+
+} // namespace engine
