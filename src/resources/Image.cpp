@@ -1,0 +1,338 @@
+#include "resources/Image.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+// jpeglib.h needs <cstdio> (size_t, FILE) before it; jerror.h needs jpeglib.h.
+#include <jerror.h>
+#include <jpeglib.h>
+#include <png.h>
+
+#include "engine/DebugLog.h"
+#include "resources/Files.h"
+
+// libpng and libjpeg report a fatal error by longjmp. Every library call that
+// can fail is made from a small function below that holds the matching setjmp
+// and no object with a destructor, so no C++ frame is ever skipped.
+
+namespace engine {
+
+namespace {
+
+void logTooLarge(uint64_t width, uint64_t height, uint32_t bitsPerPixel) {
+    dbg::print("image: %llux%llu at %u bits per pixel is too large",
+               static_cast<unsigned long long>(width), static_cast<unsigned long long>(height),
+               bitsPerPixel);
+}
+
+// Checks a picture of positive sides against the caps (sides up to kMaxSide,
+// bytes up to kMaxBytes); logs when it is over them.
+bool withinCaps(uint64_t width, uint64_t height, uint32_t bitsPerPixel) {
+    if (width > uint64_t(Image::kMaxSide) || height > uint64_t(Image::kMaxSide) ||
+        (width * height * bitsPerPixel + 7) / 8 > Image::kMaxBytes) {
+        logTooLarge(width, height, bitsPerPixel);
+        return false;
+    }
+    return true;
+}
+
+// ---- PNG ----
+
+// The bytes libpng reads from, with the running offset.
+struct PngSource {
+    const uint8_t* data;
+    size_t size;
+    size_t offset;
+};
+
+struct PngHeader {
+    png_uint_32 width;
+    png_uint_32 height;
+    int bitDepth;
+    int colorType;
+};
+
+void pngError(png_structp png, png_const_charp message) {
+    dbg::print("libpng error: %s", message);
+    png_longjmp(png, 1);
+}
+
+void pngWarning(png_structp, png_const_charp message) {
+    dbg::print("libpng warning: %s", message);
+}
+
+// Owns the read structure and its two info structures.
+struct PngReader {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    png_infop endInfo = nullptr;
+
+    PngReader() {
+        png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
+        if (png) {
+            info = png_create_info_struct(png);
+            endInfo = png_create_info_struct(png);
+        }
+    }
+    ~PngReader() { png_destroy_read_struct(&png, &info, &endInfo); }
+    PngReader(const PngReader&) = delete;
+    PngReader& operator=(const PngReader&) = delete;
+
+    bool ok() const { return png && info && endInfo; }
+};
+
+bool pngReadHeader(png_structp png, png_infop info, PngHeader* header) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_read_info(png, info);
+    png_get_IHDR(png, info, &header->width, &header->height, &header->bitDepth, &header->colorType,
+                 nullptr, nullptr, nullptr);
+    return true;
+}
+
+bool pngReadPixels(png_structp png, png_infop endInfo, png_bytepp rows) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_read_image(png, rows);
+    png_read_end(png, endInfo);
+    return true;
+}
+
+// The depth an image gets for this header, or 0 (logged) when it is not supported.
+uint32_t pngBitsPerPixel(const PngHeader& header) {
+    uint32_t bits = 0;
+    switch (header.colorType) {
+    case PNG_COLOR_TYPE_GRAY:
+        bits = 8;
+        break;
+    case PNG_COLOR_TYPE_GRAY_ALPHA:
+        bits = 16;
+        break;
+    case PNG_COLOR_TYPE_RGB:
+        bits = 24;
+        break;
+    case PNG_COLOR_TYPE_RGB_ALPHA:
+        bits = 32;
+        break;
+    default:
+        break;
+    }
+    const bool depthOk = header.bitDepth == 8;
+    if (!depthOk) dbg::print("libpng error: bit depth must be 8!");
+    if (bits == 0) dbg::print("libpng error: unsupported pixel format!");
+    return depthOk ? bits : 0;
+}
+
+// ---- JPEG ----
+
+struct JpegErrorManager {
+    jpeg_error_mgr pub;
+    jmp_buf jump;
+};
+
+[[noreturn]] void jpegFail(j_common_ptr cinfo, const char* prefix) {
+    char message[JMSG_LENGTH_MAX];
+    cinfo->err->format_message(cinfo, message);
+    dbg::print("%s%s", prefix, message);
+    longjmp(reinterpret_cast<JpegErrorManager*>(cinfo->err)->jump, 1);
+}
+
+void jpegErrorExit(j_common_ptr cinfo) {
+    jpegFail(cinfo, "libjpeg error: ");
+}
+
+// Warnings go to the debug log; trace messages are dropped. Data that ends
+// before the picture does (the file, or a scan's coded data) is fatal: the
+// library would fill the missing rows with grey and report success.
+void jpegEmitMessage(j_common_ptr cinfo, int level) {
+    if (level >= 0) return;
+    const int code = cinfo->err->msg_code;
+    if (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER) jpegFail(cinfo, "libjpeg error: ");
+    char message[JMSG_LENGTH_MAX];
+    cinfo->err->format_message(cinfo, message);
+    dbg::print("libjpeg warning: %s", message);
+    ++cinfo->err->num_warnings;
+}
+
+// Nothing of the library's reaches stderr.
+void jpegOutputMessage(j_common_ptr) {}
+
+// Owns the decompressor; the error manager returns control to the phase
+// function that is running.
+struct JpegReader {
+    jpeg_decompress_struct cinfo{};
+    JpegErrorManager error{};
+
+    JpegReader() {
+        cinfo.err = jpeg_std_error(&error.pub);
+        error.pub.error_exit = jpegErrorExit;
+        error.pub.emit_message = jpegEmitMessage;
+        error.pub.output_message = jpegOutputMessage;
+    }
+    // Safe also when creation failed: the memory manager is then null.
+    ~JpegReader() { jpeg_destroy_decompress(&cinfo); }
+    JpegReader(const JpegReader&) = delete;
+    JpegReader& operator=(const JpegReader&) = delete;
+};
+
+bool jpegReadHeader(JpegReader* reader, const uint8_t* data, size_t size) {
+    j_decompress_ptr cinfo = &reader->cinfo;
+    if (setjmp(reader->error.jump)) return false;
+    jpeg_create_decompress(cinfo);
+    // Bounds the library's own buffers (a progressive file keeps every
+    // coefficient of the picture).
+    cinfo->mem->max_memory_to_use = static_cast<long>(Image::kMaxBytes);
+    jpeg_mem_src(cinfo, data, static_cast<unsigned long>(size));
+    return jpeg_read_header(cinfo, TRUE) == JPEG_HEADER_OK;
+}
+
+bool jpegStart(JpegReader* reader) {
+    if (setjmp(reader->error.jump)) return false;
+    return jpeg_start_decompress(&reader->cinfo) == TRUE;
+}
+
+// Scanline s goes to image row height - 1 - s.
+bool jpegReadRows(JpegReader* reader, uint8_t* pixels, size_t stride) {
+    j_decompress_ptr cinfo = &reader->cinfo;
+    if (setjmp(reader->error.jump)) return false;
+    while (cinfo->output_scanline < cinfo->output_height) {
+        JSAMPROW row = pixels + size_t(cinfo->output_height - 1 - cinfo->output_scanline) * stride;
+        if (jpeg_read_scanlines(cinfo, &row, 1) != 1) return false;
+    }
+    jpeg_finish_decompress(cinfo);
+    return true;
+}
+
+} // namespace
+
+// The read callback: copies the next `length` bytes, failing the decode when
+// fewer remain.
+void pngReadFromMemory(png_structp png, png_bytep out, png_size_t length) {
+    auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
+    if (length == 0) return;
+    if (!source || length > source->size - source->offset)
+        png_error(png, "read past the end of the data");
+    std::memcpy(out, source->data + source->offset, length);
+    source->offset += length;
+}
+
+Image::Image(const URI& uri) {
+    FilePtr file = Files::get().getFile(uri);
+    if (!file) return;
+    Bytes bytes;
+    file->getData(bytes);
+    if (bytes.empty()) return;
+    const std::string extension = uri.getExtension();
+    if (extension == "png")
+        loadPNG(bytes);
+    else if (extension == "jpg")
+        loadJPEG(bytes);
+}
+
+bool Image::resize(const Vector2<int>& size, uint32_t bitsPerPixel) {
+    if (size.x <= 0 || size.y <= 0 || bitsPerPixel == 0 ||
+        !withinCaps(uint64_t(size.x), uint64_t(size.y), bitsPerPixel)) {
+        clear();
+        return false;
+    }
+    // At most 2^14 * 2^14 * 2^32 bits: no overflow.
+    const uint64_t bits = uint64_t(size.x) * uint64_t(size.y) * bitsPerPixel;
+    if (bits % 8 != 0) {
+        clear();
+        return false;
+    }
+    try {
+        m_data.assign(size_t(bits / 8), 0);
+    } catch (const std::bad_alloc&) {
+        dbg::print("image: out of memory for %dx%d at %u bits per pixel", size.x, size.y,
+                   bitsPerPixel);
+        clear();
+        return false;
+    }
+    m_size = size;
+    m_bitsPerPixel = bitsPerPixel;
+    return true;
+}
+
+bool Image::loadPNG(const Bytes& bytes) {
+    clear();
+    PngReader reader;
+    if (!reader.ok()) {
+        dbg::print("libpng error: cannot create the read structures");
+        return false;
+    }
+    PngSource source{bytes.data(), bytes.size(), 0};
+    png_set_read_fn(reader.png, &source, pngReadFromMemory);
+
+    PngHeader header{};
+    if (!pngReadHeader(reader.png, reader.info, &header)) return false;
+    const uint32_t bits = pngBitsPerPixel(header);
+    // The caps come first: they also keep the sides within int.
+    if (bits == 0 || !withinCaps(header.width, header.height, bits) ||
+        !resize(Vector2<int>(int(header.width), int(header.height)), bits))
+        return false;
+
+    const size_t stride = size_t(header.width) * bits / 8;
+    if (png_get_rowbytes(reader.png, reader.info) != stride) {
+        dbg::print("libpng error: unexpected row size");
+        clear();
+        return false;
+    }
+    std::vector<png_bytep> rows;
+    try {
+        rows.resize(header.height);
+    } catch (const std::bad_alloc&) {
+        dbg::print("libpng error: out of memory");
+        clear();
+        return false;
+    }
+    for (size_t r = 0; r < rows.size(); ++r)
+        rows[r] = m_data.data() + (rows.size() - 1 - r) * stride;
+    if (!pngReadPixels(reader.png, reader.endInfo, rows.data())) {
+        clear();
+        return false;
+    }
+    return true;
+}
+
+bool Image::loadJPEG(const Bytes& bytes) {
+    clear();
+    JpegReader reader;
+    if (!jpegReadHeader(&reader, bytes.data(), bytes.size())) return false;
+    const jpeg_decompress_struct& cinfo = reader.cinfo;
+    uint32_t bits = 0;
+    if (cinfo.out_color_space == JCS_GRAYSCALE) {
+        bits = 8;
+    } else if (cinfo.out_color_space == JCS_RGB) {
+        bits = 24;
+    } else {
+        dbg::print("libjpeg: unsupported pixel format!");
+        return false;
+    }
+    // The caps come first: they also bound what the library allocates when it starts.
+    if (!withinCaps(cinfo.image_width, cinfo.image_height, bits) || !jpegStart(&reader))
+        return false;
+    if (cinfo.output_components * 8 != int(bits) || cinfo.output_width != cinfo.image_width ||
+        cinfo.output_height != cinfo.image_height) {
+        dbg::print("libjpeg: unexpected output layout");
+        return false;
+    }
+    if (!resize(Vector2<int>(int(cinfo.output_width), int(cinfo.output_height)), bits))
+        return false;
+    const size_t stride = size_t(cinfo.output_width) * bits / 8;
+    if (!jpegReadRows(&reader, m_data.data(), stride)) {
+        clear();
+        return false;
+    }
+    return true;
+}
+
+void Image::clear() {
+    m_size = Vector2<int>();
+    m_bitsPerPixel = 0;
+    Bytes().swap(m_data);
+}
+
+} // namespace engine
