@@ -1,0 +1,28 @@
+#include "resources/CachedActorAssets.h"
+
+#include "resources/Meshes.h"
+#include "resources/Textures.h"
+
+namespace engine {
+
+CachedActorAssets& CachedActorAssets::get() {
+    static CachedActorAssets assets;
+    return assets;
+}
+
+std::unique_ptr<ActorTexture> CachedActorAssets::loadTexture(const URI& uri,
+                                                            const TextureOptions& options) {
+    const Texture::Options converted(static_cast<Texture::Format>(options.format),
+                                     options.mipmaps);
+    return Textures::get().getTexture(uri, converted);
+}
+
+std::shared_ptr<ActorMesh> CachedActorAssets::loadMesh(const URI& uri) {
+    return Meshes::get().getMesh(uri);
+}
+
+void CachedActorAssets::releaseDynamicMesh(const ActorMesh* mesh) {
+    Meshes::get().destroyMesh(mesh);
+}
+
+} // namespace engine
