@@ -1,6 +1,7 @@
 #include "engine/Game.h"
 
 #include "engine/ScriptCalls.h"
+#include "engine/camera/Camera.h"
 
 namespace engine {
 
@@ -47,6 +48,22 @@ bool Game::handleInputEvents(input::InputEventSet&, float) { return false; }
 bool Game::isScenePaused() const { return false; }
 
 bool Game::isWindowPaused() const { return false; }
+
+Camera* Game::getSceneCamera() const {
+    return scene_camera.get();
+}
+
+void Game::setSceneCamera(Camera* camera) {
+    scene_camera.reset(camera);
+}
+
+Camera* Game::getWindowCamera() const {
+    return window_camera.get();
+}
+
+void Game::setWindowCamera(Camera* camera) {
+    window_camera.reset(camera);
+}
 
 void Game::tickScaled(float dt) {
     if (!m_destroyed)

@@ -9,10 +9,12 @@
 
 #include "engine/ClassInfo.h"
 #include "engine/ScriptValue.h"
+#include "engine/WeakRef.h"
 #include "engine/input/InputEventSet.h"
 
 namespace engine {
 
+class Camera;
 class Engine;
 
 class Game : public class_base {
@@ -51,6 +53,16 @@ public:
     void setEngine(Engine* engine) { m_engine = engine; }
     bool isDestroyed() const { return m_destroyed; }
 
+    // The cameras of the scene tree and of the window tree: actors owned by
+    // the tree they were spawned into, not by the game. Each reads null once
+    // its camera is deleted (purged), so the game then has no such camera.
+    Camera* getSceneCamera() const;
+    void setSceneCamera(Camera* camera);
+    Camera* getWindowCamera() const;
+    void setWindowCamera(Camera* camera);
+
+    WeakRef<Camera> scene_camera;
+    WeakRef<Camera> window_camera;
     // Time scale of the whole game.
     float delta_time_factor = 1.0f;
     // The script table bound to the game.

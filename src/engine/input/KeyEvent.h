@@ -2,6 +2,7 @@
 // A key from press to release.
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/input/InputEvent.h"
 
@@ -17,6 +18,8 @@ public:
 
     // True when any bit of `mask` is among the modifiers held at key-down.
     bool hasModifier(uint32_t mask) const { return (modifiers & mask) != 0; }
+    // True when hasModifier holds for every mask (true for no masks).
+    bool hasModifiers(const std::vector<uint32_t>& masks) const;
 
     InputType type = KeyDown;
     // Platform key code.

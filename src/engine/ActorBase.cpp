@@ -1,0 +1,386 @@
+#include "engine/ActorBase.h"
+
+#include <algorithm>
+
+#include "engine/DebugLog.h"
+#include "engine/Game.h"
+#include "engine/RootActor.h"
+#include "engine/ScriptCalls.h"
+#include "engine/SpawnInfo.h"
+#include "engine/actions/SequenceAction.h"
+
+namespace engine {
+
+ZV_DEFINE_CLASS(ActorBase, class_base, "ActorBase")
+
+namespace {
+constexpr float kPi = 3.1415927f;
+
+// One level of an explicit walk over owned lists (no recursion per level).
+struct WalkFrame {
+    ActorBase* actor;
+    size_t index;
+};
+
+// The destroy walk in progress and the owned actor it is destroying right
+// now: that actor's destroy hands its own list to the walk instead of
+// walking it itself, so a deep tree costs heap, not call stack. A destroy
+// called from anywhere else (a hook, an override's own work) walks its own
+// subtree before it returns.
+struct DestroyWalk {
+    std::vector<WalkFrame> levels;
+    ActorBase* current = nullptr;
+};
+DestroyWalk* g_destroyWalk = nullptr;
+} // namespace
+
+IdCounter& ActorBase::idCounter() {
+    static IdCounter counter;
+    return counter;
+}
+
+ActorBase::ActorBase() : m_id(idCounter().next()) {}
+
+ActorBase::~ActorBase() {
+    releaseAnchor();
+    if (m_owner) {
+        auto& slots = m_owner->m_owned;
+        std::replace(slots.begin(), slots.end(), this, static_cast<ActorBase*>(nullptr));
+    }
+    for (ActorBase* child : m_owned)
+        if (child && child->m_owner == this) child->m_owner = nullptr;
+    m_actions.reset();
+    m_texture.reset();
+    releaseMesh();
+}
+
+void ActorBase::initialize() {
+    callScriptMember(lua, "initialize", this);
+}
+
+void ActorBase::created() {
+    callScriptMember(lua, "created", this);
+}
+
+void ActorBase::destroy() {
+    if (m_destroyed || m_inDestroy) return;
+    DestroyWalk* outer = g_destroyWalk;
+    const bool fromWalk = outer && outer->current == this;
+    if (fromWalk) outer->current = nullptr;
+    m_inDestroy = true;
+    callScriptMember(lua, "destroy", this);
+    m_destroyed = true;
+    m_inDestroy = false;
+    if (fromWalk) {
+        outer->levels.push_back({this, 0}); // the walk below goes on with this list
+        return;
+    }
+    // Pre-order over the subtree without recursion per level. Hooks may add
+    // or move actors: bounds are read again after every call out.
+    DestroyWalk walk;
+    walk.levels.push_back({this, 0});
+    g_destroyWalk = &walk;
+    while (!walk.levels.empty()) {
+        const WalkFrame top = walk.levels.back();
+        if (top.index >= top.actor->m_owned.size()) {
+            walk.levels.pop_back();
+            continue;
+        }
+        ++walk.levels.back().index;
+        if (ActorBase* child = top.actor->m_owned[top.index]) {
+            walk.current = child;
+            child->destroy();
+            walk.current = nullptr;
+        }
+    }
+    g_destroyWalk = outer;
+}
+
+Matrix4<float> ActorBase::getLocalToOwnerMx() const {
+    Matrix4<float> m = Matrix4<float>::createTranslate(location.x, location.y, location.z);
+    if (rotation.x != 0.0f) m = m * Matrix4<float>::createRotateX(rotation.x);
+    if (rotation.y != 0.0f) m = m * Matrix4<float>::createRotateY(rotation.y);
+    if (rotation.z != 0.0f) m = m * Matrix4<float>::createRotateZ(rotation.z);
+    if (scale.x != 1.0f || scale.y != 1.0f || scale.z != 1.0f)
+        m = m * Matrix4<float>::createScale(scale.x, scale.y, scale.z);
+    return m;
+}
+
+void ActorBase::tick(float dt) {
+    if (m_texture) m_texture->advance(dt);
+    // The list lives as long as the actor, which no hook can delete mid-frame.
+    if (actions::SequenceAction* list = m_actions.get()) {
+        if (list->isDone()) {
+            list->clearActions();
+            list->start();
+        } else {
+            list->update(dt);
+        }
+    }
+    if (!m_destroyed) callScriptMember(lua, "tick", this, dt);
+}
+
+Game* ActorBase::getGame() const {
+    if (const auto* root = kindCast<RootActor>(getRoot())) return root->getGame();
+    return nullptr;
+}
+
+Engine* ActorBase::getEngine() const {
+    const Game* game = getGame();
+    return game ? game->getEngine() : nullptr;
+}
+
+void ActorBase::setHidden(bool hidden) {
+    m_hidden = hidden;
+    if (!hidden) m_hiddenRecursive = false;
+}
+
+void ActorBase::setHiddenRecursive(bool hidden) {
+    m_hiddenRecursive = hidden;
+    m_hidden = hidden;
+}
+
+Vector3<float> ActorBase::getRotationDegrees() const {
+    return Vector3<float>(rotation.x * 180.0f / kPi, rotation.y * 180.0f / kPi,
+                          rotation.z * 180.0f / kPi);
+}
+
+void ActorBase::setRotationDegrees(const Vector3<float>& degrees) {
+    rotation = Vector3<float>(degrees.x * kPi / 180.0f, degrees.y * kPi / 180.0f,
+                              degrees.z * kPi / 180.0f);
+}
+
+void ActorBase::setTexture(const URI& uri, const TextureOptions& options) {
+    ActorAssets* assets = actorAssets();
+    setTexture(assets ? assets->loadTexture(uri, options) : nullptr);
+}
+
+void ActorBase::setTexture(std::unique_ptr<ActorTexture> instance) {
+    if (instance && instance.get() == m_texture.get()) {
+        instance.release(); // the same instance: it stays ours, exactly once
+        return;
+    }
+    m_texture = std::move(instance);
+}
+
+void ActorBase::setMesh(const URI& uri) {
+    ActorAssets* assets = actorAssets();
+    setMesh(assets ? assets->loadMesh(uri) : nullptr);
+}
+
+void ActorBase::setMesh(std::shared_ptr<ActorMesh> mesh) {
+    if (mesh == m_mesh) return;
+    releaseMesh();
+    if (mesh && mesh->isDynamic()) {
+        ActorBase* previous = mesh->m_shownBy.get();
+        if (previous && previous->m_mesh == mesh)
+            previous->m_mesh.reset(); // moved, not handed back: it is still shown
+        mesh->m_shownBy.reset(this);
+    }
+    m_mesh = std::move(mesh);
+}
+
+void ActorBase::releaseMesh() {
+    std::shared_ptr<ActorMesh> old = std::move(m_mesh);
+    m_mesh.reset();
+    if (!old || !old->isDynamic()) return;
+    old->m_shownBy.reset();
+    if (ActorAssets* assets = actorAssets()) assets->releaseDynamicMesh(old.get());
+}
+
+ActorBase* ActorBase::spawn(ActorBase* actor, const SpawnInfo& info) {
+    if (!actor || !actor->setOwner(this)) return nullptr;
+    actor->initialize();
+    SpawnInfo::apply(actor, info);
+    actor->created();
+    return actor;
+}
+
+ActorBase* ActorBase::spawn(ActorBase* actor) {
+    return spawn(actor, SpawnInfo());
+}
+
+bool ActorBase::setOwner(ActorBase* owner) {
+    if (owner == m_owner) return true;
+    if (owner && owner->isSelfOrOwner(this)) {
+        dbg::print("ActorBase::setOwner - actor %d cannot be owned by itself or its descendant %d",
+                   static_cast<int>(m_id), static_cast<int>(owner->m_id));
+        return false;
+    }
+    if (m_owner) {
+        auto& slots = m_owner->m_owned;
+        auto found = std::find(slots.begin(), slots.end(), this);
+        if (found != slots.end()) *found = nullptr;
+    }
+    if (owner) owner->addOwned(this);
+    m_owner = owner;
+    return true;
+}
+
+ActorBase* ActorBase::getRoot() const {
+    if (!m_owner) return nullptr;
+    ActorBase* top = m_owner;
+    while (top->m_owner)
+        top = top->m_owner;
+    return top;
+}
+
+ActorBase* ActorBase::getOwned(int index) const {
+    if (index < 0 || static_cast<size_t>(index) >= m_owned.size()) return nullptr;
+    return m_owned[static_cast<size_t>(index)];
+}
+
+void ActorBase::destroyOwned() {
+    for (size_t i = 0; i < m_owned.size(); ++i)
+        if (ActorBase* child = m_owned[i]) child->destroy();
+}
+
+void ActorBase::addAction(actions::Action* action) {
+    if (!action) return;
+    if (!m_actions) {
+        m_actions = std::make_unique<actions::SequenceAction>();
+        m_actions->setActor(this);
+        m_actions->start();
+    }
+    // An action owned elsewhere keeps its actor: ask before preparing it.
+    if (!m_actions->canAdopt(action)) {
+        dbg::print("ActorBase::addAction - actor %d cannot adopt the action",
+                   static_cast<int>(m_id));
+        return;
+    }
+    action->setActor(this);
+    m_actions->addAction(action);
+}
+
+void ActorBase::clearActions() {
+    if (!m_actions) return;
+    m_actions->clearActions();
+    m_actions->start();
+}
+
+bool ActorBase::hasActions() const {
+    return m_actions && m_actions->getNumActions() > 0;
+}
+
+Matrix4<float> ActorBase::getOwnerToLocalMx() const {
+    return getLocalToOwnerMx().inverted();
+}
+
+Matrix4<float> ActorBase::getLocalToWorldMx() const {
+    Matrix4<float> m = getLocalToOwnerMx();
+    for (const ActorBase* owner = m_owner; owner; owner = owner->m_owner)
+        m = owner->getLocalToOwnerMx() * m;
+    return m;
+}
+
+Matrix4<float> ActorBase::getWorldToLocalMx() const {
+    return getLocalToWorldMx().inverted();
+}
+
+Matrix4<float> ActorBase::getOwnerToWorldMx() const {
+    return m_owner ? m_owner->getLocalToWorldMx() : Matrix4<float>::createIdentity();
+}
+
+Matrix4<float> ActorBase::getWorldToOwnerMx() const {
+    return getOwnerToWorldMx().inverted();
+}
+
+Vector3<float> ActorBase::getWorldLocation() const {
+    return getOwnerToWorldMx() * location;
+}
+
+Vector3<float> ActorBase::getLocationFromWorldToLocal(const Vector3<float>& point) const {
+    return getWorldToLocalMx() * point;
+}
+
+Vector3<float> ActorBase::getLocationFromWorldToOwner(const Vector3<float>& point) const {
+    return getWorldToOwnerMx() * point;
+}
+
+void ActorBase::tickTree(ActorBase* actor, float dt) {
+    if (!actor || actor->m_destroyed) return;
+    const float scaled = dt * actor->delta_time_factor;
+    actor->tick(scaled);
+
+    // Explicit stack: deep trees cost heap, not call stack. Each level keeps
+    // the count of slots read after its actor's tick; bounds are re-read
+    // after every call out, and no reference into a list is held across one.
+    struct Level {
+        ActorBase* actor;
+        float dt;
+        size_t index;
+        size_t count;
+    };
+    std::vector<Level> levels{{actor, scaled, 0, actor->m_owned.size()}};
+    while (!levels.empty()) {
+        Level& level = levels.back();
+        if (level.index >= level.count || level.index >= level.actor->m_owned.size()) {
+            levels.pop_back();
+            continue;
+        }
+        ActorBase* child = level.actor->m_owned[level.index++];
+        if (!child || child->m_destroyed) continue;
+        const float childDt = child->delta_time_factor * level.dt;
+        child->tick(childDt);
+        levels.push_back({child, childDt, 0, child->m_owned.size()});
+    }
+}
+
+void ActorBase::removeDestroyedOwned(ActorBase* actor) {
+    if (!actor) return;
+    std::vector<WalkFrame> levels{{actor, 0}};
+    while (!levels.empty()) {
+        ActorBase* owner = levels.back().actor;
+        const size_t i = levels.back().index;
+        auto& slots = owner->m_owned;
+        if (i >= slots.size()) {
+            levels.pop_back();
+            continue;
+        }
+        ActorBase* child = slots[i];
+        if (child && !child->m_destroyed) {
+            levels.back().index = i + 1;
+            levels.push_back({child, 0});
+            continue;
+        }
+        slots.erase(slots.begin() + static_cast<std::ptrdiff_t>(i));
+        if (child) {
+            child->m_owner = nullptr;
+            deleteOwnedTree(child);
+            delete child;
+        }
+    }
+}
+
+void ActorBase::deleteOwnedTree(ActorBase* actor) {
+    if (!actor) return;
+    std::vector<WalkFrame> levels{{actor, 0}};
+    while (!levels.empty()) {
+        WalkFrame& level = levels.back();
+        if (level.index < level.actor->m_owned.size()) {
+            if (ActorBase* child = level.actor->m_owned[level.index++])
+                levels.push_back({child, 0});
+            continue;
+        }
+        ActorBase* done = level.actor;
+        done->m_owned.clear();
+        levels.pop_back();
+        if (!levels.empty()) {
+            done->m_owner = nullptr; // its owner's list is emptied when the owner is done
+            delete done;
+        }
+    }
+}
+
+void ActorBase::addOwned(ActorBase* actor) {
+    if (actor && std::find(m_owned.begin(), m_owned.end(), actor) == m_owned.end())
+        m_owned.push_back(actor);
+}
+
+bool ActorBase::isSelfOrOwner(const ActorBase* actor) const {
+    for (const ActorBase* a = this; a; a = a->m_owner)
+        if (a == actor) return true;
+    return false;
+}
+
+} // namespace engine

@@ -1,0 +1,35 @@
+#include "engine/actions/Action.h"
+
+#include "engine/ActorBase.h"
+
+namespace engine::actions {
+
+ZV_DEFINE_CLASS(Action, class_base, "Action")
+
+Action::~Action() {
+    releaseAnchor();
+}
+
+void Action::setActor(ActorBase* actor) {
+    m_actor.reset(actor);
+}
+
+bool Action::isDone() const {
+    return true;
+}
+
+void Action::start() {
+    m_active = true;
+}
+
+void Action::update(float) {}
+
+void Action::stop() {
+    m_active = false;
+}
+
+ActorBase* Action::getActor() const {
+    return m_actor.get();
+}
+
+} // namespace engine::actions

@@ -1,0 +1,24 @@
+#include "engine/actions/AlphaOffsetAction.h"
+
+#include "engine/ActorBase.h"
+
+namespace engine::actions {
+
+ZV_DEFINE_CLASS(AlphaOffsetAction, InterpAction, "AlphaOffsetAction")
+
+AlphaOffsetAction::AlphaOffsetAction(float duration, int32_t type, float offset)
+    : InterpValueAction(duration, type, 0.0f), m_offset(offset) {}
+
+float AlphaOffsetAction::read(ActorBase& actor) const {
+    return actor.color.a;
+}
+
+void AlphaOffsetAction::write(ActorBase& actor, float value) {
+    actor.color.a = value;
+}
+
+float AlphaOffsetAction::endValue(float from) const {
+    return from + m_offset;
+}
+
+} // namespace engine::actions

@@ -1,0 +1,139 @@
+#include "engine/actions/ContainerAction.h"
+
+#include "engine/DebugLog.h"
+
+namespace engine::actions {
+
+ZV_DEFINE_CLASS(ContainerAction, Action, "ContainerAction")
+
+ContainerAction::~ContainerAction() {
+    releaseAnchor();
+    std::vector<Action*> children;
+    children.swap(m_children);
+    for (Action* child : children) {
+        child->m_owner = nullptr;
+        delete child;
+    }
+    deleteGraveyard();
+    ContainerAction::stop();
+}
+
+void ContainerAction::setActor(ActorBase* actor) {
+    Action::setActor(actor);
+    for (size_t i = 0; i < m_children.size(); ++i)
+        m_children[i]->setActor(actor);
+}
+
+void ContainerAction::start() {
+    Action::start();
+    m_index = 0;
+}
+
+void ContainerAction::stop() {
+    Action::stop();
+    for (size_t i = 0; i < m_children.size(); ++i)
+        m_children[i]->stop();
+}
+
+void ContainerAction::clearActions() {
+    ++m_generation;
+    std::vector<Action*> children;
+    children.swap(m_children);
+    m_nesting = 1;
+    for (Action* child : children) {
+        if (m_updating > 0) {
+            // The child (or one below it) may be running right now: keep it
+            // owned, never update it again, delete it once the update returns.
+            discard(child);
+            m_graveyard.push_back(child);
+        } else {
+            child->m_owner = nullptr;
+            delete child;
+        }
+    }
+    stop();
+}
+
+bool ContainerAction::addAction(Action* action) {
+    if (!action) return false;
+    if (const char* reason = refusal(action)) {
+        dbg::print("ContainerAction::addAction: refused: %s", reason);
+        return false;
+    }
+    if (action->m_owner == this) return true;
+    m_children.push_back(action);
+    action->m_owner = this;
+    // Raise the nesting recorded on the way up (kept as an upper bound).
+    int32_t level = nestingOf(action) + 1;
+    for (ContainerAction* c = this; c && c->m_nesting < level; c = c->getOwner(), ++level)
+        c->m_nesting = level;
+    return true;
+}
+
+bool ContainerAction::canAdopt(const Action* action) const {
+    return action && !refusal(action);
+}
+
+Action* ContainerAction::getAction(int32_t i) const {
+    if (i < 0 || static_cast<size_t>(i) >= m_children.size()) return nullptr;
+    return m_children[static_cast<size_t>(i)];
+}
+
+ContainerAction::UpdateScope::UpdateScope(ContainerAction& container) : m_container(container) {
+    ++m_container.m_updating;
+}
+
+ContainerAction::UpdateScope::~UpdateScope() {
+    if (--m_container.m_updating == 0) m_container.deleteGraveyard();
+}
+
+bool ContainerAction::walkSequence(float dt) {
+    while (m_index < m_children.size()) {
+        Action* child = m_children[m_index];
+        if (!runChild(child, dt, !child->isActive()) || !child->isDone()) return false;
+        ++m_index;
+    }
+    return true;
+}
+
+bool ContainerAction::runChild(Action* child, float dt, bool startFirst) {
+    const uint32_t generation = m_generation;
+    if (startFirst) child->start();
+    child->update(dt);
+    return generation == m_generation && !isDiscarded();
+}
+
+const char* ContainerAction::refusal(const Action* action) const {
+    if (action->m_discarded) return "the action was cleared out of a running container";
+    if (action->m_owner == this) return nullptr;
+    if (action->m_owner) return "the action already has an owner";
+    int32_t depth = 0;
+    for (const ContainerAction* c = this; c; c = c->getOwner(), ++depth)
+        if (c == action) return "a container cannot hold itself or one of its owners";
+    if (depth + nestingOf(action) > kMaxNesting) return "containers nested too deeply";
+    return nullptr;
+}
+
+int32_t ContainerAction::nestingOf(const Action* action) {
+    const auto* container = kindCast<ContainerAction>(action);
+    return container ? container->m_nesting : 0;
+}
+
+void ContainerAction::discard(Action* action) {
+    action->m_discarded = true;
+    if (auto* container = kindCast<ContainerAction>(action)) {
+        for (Action* child : container->m_children)
+            discard(child);
+    }
+}
+
+void ContainerAction::deleteGraveyard() {
+    std::vector<Action*> graveyard;
+    graveyard.swap(m_graveyard);
+    for (Action* action : graveyard) {
+        action->m_owner = nullptr;
+        delete action;
+    }
+}
+
+} // namespace engine::actions

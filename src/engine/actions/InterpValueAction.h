@@ -1,0 +1,84 @@
+#pragma once
+// The shared part of the interpolated actions for one value type V (float,
+// Vector3<float> or Color<float>): start, end and previous curve values, and
+// the additive step. A concrete class reads and writes its property and
+// says how the end value follows from the start value.
+
+#include "engine/actions/InterpAction.h"
+#include "engine/math/Color.h"
+#include "engine/math/Vector3.h"
+
+namespace engine::actions {
+
+// Component access for the value types of the interpolated actions.
+template <class V>
+struct InterpComponents;
+
+template <>
+struct InterpComponents<float> {
+    static constexpr int count = 1;
+    static float& at(float& v, int) { return v; }
+};
+
+template <>
+struct InterpComponents<Vector3<float>> {
+    static constexpr int count = 3;
+    static float& at(Vector3<float>& v, int i) { return i == 0 ? v.x : i == 1 ? v.y : v.z; }
+};
+
+template <>
+struct InterpComponents<Color<float>> {
+    static constexpr int count = 4;
+    static float& at(Color<float>& v, int i) {
+        return i == 0 ? v.r : i == 1 ? v.g : i == 2 ? v.b : v.a;
+    }
+};
+
+template <class V>
+class InterpValueAction : public InterpAction {
+public:
+    // Start value, end value and the curve value written by the previous
+    // step; all zero until the first start with a reachable property.
+    const V& getFrom() const { return m_from; }
+    const V& getTo() const { return m_to; }
+    const V& getLast() const { return m_last; }
+
+protected:
+    using C = InterpComponents<V>;
+
+    // `to` is the end value (absolute forms) or zero (offset forms).
+    InterpValueAction(float duration, int32_t type, const V& to)
+        : InterpAction(duration, type), m_to(to) {}
+
+    // The property's current value and its setter.
+    virtual V read(ActorBase& actor) const = 0;
+    virtual void write(ActorBase& actor, V value) = 0;
+    // The end value for a given start value. Absolute forms: m_to.
+    virtual V endValue(V /*from*/) const { return m_to; }
+    // Adjusts a curve value and the new property value (colours clamp).
+    virtual V adjust(V value) const { return value; }
+
+    void capture(ActorBase& actor) override {
+        m_from = read(actor);
+        m_last = m_from;
+        m_to = endValue(m_from);
+    }
+
+    void apply(ActorBase& actor) override {
+        V v = m_from;
+        for (int i = 0; i < C::count; ++i)
+            C::at(v, i) = curve(m_type, C::at(m_from, i), C::at(m_to, i), m_t);
+        v = adjust(v);
+        V next = read(actor);
+        for (int i = 0; i < C::count; ++i)
+            C::at(next, i) = C::at(next, i) + C::at(v, i) - C::at(m_last, i);
+        write(actor, adjust(next));
+        m_last = v;
+    }
+
+    V m_from{};
+    V m_to{};
+    V m_last{};
+};
+
+} // namespace engine::actions
