@@ -3,10 +3,13 @@
 // source (texture and mesh caches); without one, names resolve to nothing,
 // which is what the engine's own tests run with.
 
+#include <cstdint>
 #include <memory>
 
 #include "engine/ActorMesh.h"
 #include "engine/ActorTexture.h"
+#include "engine/DynamicActorMesh.h"
+#include "engine/DynamicMeshVertex.h"
 #include "engine/URI.h"
 
 namespace engine {
@@ -29,6 +32,14 @@ public:
     virtual std::shared_ptr<ActorMesh> loadMesh(const URI& uri) = 0;
     // An actor lets go of a dynamic mesh it showed: the cache drops its hold.
     virtual void releaseDynamicMesh(const ActorMesh* mesh) = 0;
+    // A new dynamic mesh of `vertexType` with room for `maxVertices`
+    // vertices, assembled as `primitiveType` (a DynamicActorMesh::PrimitiveType
+    // value), or null when none can be made. The result is an ActorMesh too
+    // (asActorMesh); the source keeps a hold on it until it is handed back
+    // through releaseDynamicMesh.
+    virtual std::shared_ptr<DynamicActorMesh>
+    createDynamicMesh(const DynamicMeshVertex::VertexType& vertexType, int primitiveType,
+                      uint32_t maxVertices) = 0;
 };
 
 // The installed source (null: none).

@@ -25,4 +25,12 @@ void CachedActorAssets::releaseDynamicMesh(const ActorMesh* mesh) {
     Meshes::get().destroyMesh(mesh);
 }
 
+std::shared_ptr<DynamicActorMesh>
+CachedActorAssets::createDynamicMesh(const DynamicMeshVertex::VertexType& vertexType,
+                                     int primitiveType, uint32_t maxVertices) {
+    // The enumeration's underlying type is int32_t: every int is a valid value.
+    return Meshes::get().getDynamicMesh(
+        vertexType, static_cast<DynamicMesh::PrimitiveType>(primitiveType), maxVertices);
+}
+
 } // namespace engine

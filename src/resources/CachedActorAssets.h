@@ -19,6 +19,11 @@ public:
     std::shared_ptr<ActorMesh> loadMesh(const URI& uri) override;
     // Meshes::destroyMesh: the cache drops its hold on the dynamic mesh.
     void releaseDynamicMesh(const ActorMesh* mesh) override;
+    // Meshes::getDynamicMesh; the cache holds the mesh until it is handed
+    // back. An unknown primitive type number is kept (the mesh draws nothing).
+    std::shared_ptr<DynamicActorMesh>
+    createDynamicMesh(const DynamicMeshVertex::VertexType& vertexType, int primitiveType,
+                      uint32_t maxVertices) override;
 };
 
 } // namespace engine

@@ -6,28 +6,23 @@
 //
 // The buffer holds at most getMaxVertices() vertices; vertices added beyond
 // that are dropped. Construction, reset and flush call GL at once.
+//
+// An actor shows it as an ActorMesh (through Mesh); the engine fills it
+// through its DynamicActorMesh view.
 
 #include <cstdint>
 #include <vector>
 
-#include "resources/DynamicMeshVertex.h"
+#include "engine/DynamicActorMesh.h"
+#include "engine/DynamicMeshVertex.h"
 #include "resources/Mesh.h"
 
 namespace engine {
 
-class DynamicMesh : public Mesh {
+class DynamicMesh : public Mesh, public DynamicActorMesh {
     ZV_DECLARE_CLASS()
 public:
-    // How the drawn vertices are assembled. Values come from scripts as
-    // plain integers: a value outside 0..5 is kept and draws nothing.
-    enum PrimitiveType : int32_t {
-        LineStrip = 0,     // GL_LINE_STRIP
-        LineLoop = 1,      // GL_LINE_LOOP
-        LineList = 2,      // GL_LINES
-        TriangleStrip = 3, // GL_TRIANGLE_STRIP
-        TriangleFan = 4,   // GL_TRIANGLE_FAN
-        TriangleList = 5,  // GL_TRIANGLES
-    };
+    // PrimitiveType (LineStrip ... TriangleList) comes from DynamicActorMesh.
 
     // Largest maximum vertex count a mesh accepts (48 MB of buffer at the
     // widest layout); a larger request is lowered to it with a log line.
@@ -47,14 +42,14 @@ public:
     // buffer and makes a new one of maximum x stride bytes (GL_DYNAMIC_DRAW);
     // empties the pending vertices and the drawn set; line_width becomes 1.
     void reset(const DynamicMeshVertex::VertexType& vertexType, PrimitiveType primitiveType,
-               uint32_t maxVertices);
+               uint32_t maxVertices) override;
     // Appends one vertex to the pending ones, packed with only the parts the
     // layout has. Vertices beyond the maximum are dropped.
-    void add(const DynamicMeshVertex& vertex);
+    void add(const DynamicMeshVertex& vertex) override;
     // Sends the pending vertices (at most the maximum) to the GL buffer and
     // makes them the drawn set; the pending vertices are emptied. A flush
     // with nothing pending leaves an empty drawn set.
-    void flush();
+    void flush() override;
     // Drops the pending vertices; the drawn set stays.
     void clear();
 

@@ -55,6 +55,10 @@ public:
         return nullptr;
     }
     void releaseDynamicMesh(const ActorMesh* mesh) override { released.push_back(mesh); }
+    std::shared_ptr<engine::DynamicActorMesh>
+    createDynamicMesh(const engine::DynamicMeshVertex::VertexType&, int, uint32_t) override {
+        return nullptr;
+    }
 
     std::shared_ptr<ActorMesh> staticMesh = std::make_shared<TestMesh>(false);
     std::shared_ptr<ActorMesh> dynamicMesh = std::make_shared<TestMesh>(true);

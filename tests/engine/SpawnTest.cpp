@@ -45,6 +45,10 @@ public:
         return uri.getURI() == "mesh://quad" ? quad : nullptr;
     }
     void releaseDynamicMesh(const engine::ActorMesh*) override {}
+    std::shared_ptr<engine::DynamicActorMesh>
+    createDynamicMesh(const engine::DynamicMeshVertex::VertexType&, int, uint32_t) override {
+        return nullptr;
+    }
 
     std::shared_ptr<engine::ActorMesh> quad = std::make_shared<NamedMesh>();
     std::vector<std::string> textureRequests;
