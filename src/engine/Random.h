@@ -8,7 +8,7 @@ float randomFloat(float min, float max);
 
 // A value in [min, max]: min + rand() % (max - min + 1). An empty or single
 // range (max <= min) gives min; the width is computed in 64 bits, so any pair
-// of ints is safe.
+// of ints is safe. Every call draws once from the generator.
 int randomInt(int min, int max);
 
 // Seeds the generator (srand).

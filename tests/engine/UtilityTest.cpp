@@ -4,6 +4,8 @@
 
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,19 @@ TEST(Random, IntStaysInRangeAndDegenerateRangesGiveMin) {
     }
     const int v = randomInt(INT_MIN, INT_MIN + 1);
     EXPECT_TRUE(v == INT_MIN || v == INT_MIN + 1);
+}
+
+// Degenerate ranges still take their draw, so the draws after them are the
+// same as with any other range.
+TEST(Random, EveryCallDrawsOnce) {
+    for (const auto& [min, max] : {std::pair{3, 3}, std::pair{5, 4}, std::pair{0, 9}}) {
+        seedRandom(42);
+        (void)randomInt(min, max);
+        const int next = std::rand();
+        seedRandom(42);
+        (void)std::rand();
+        EXPECT_EQ(std::rand(), next) << min << ".." << max;
+    }
 }
 
 TEST(Random, FloatStaysInRange) {

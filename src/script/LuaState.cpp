@@ -1,0 +1,379 @@
+#include "script/LuaState.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <utility>
+
+extern "C" {
+#include <lauxlib.h>
+#include <lualib.h>
+}
+#include <luabind/luabind.hpp>
+
+#include "engine/DebugLog.h"
+#include "resources/Files.h"
+#include "script/EvtModule.h"
+#include "script/JsonModule.h"
+#include "script/LuaCallbackInfo.h"
+#include "script/LuaScriptCaller.h"
+#include "script/LuaValue.h"
+#include "script/evt/NamedEvents.h"
+
+namespace lua {
+
+lua_State* state = nullptr;
+
+namespace {
+
+// Whether lua::state was created here (closed on replacement) or handed in
+// (left to its owner).
+bool g_ownsState = false;
+bool g_rebootRequested = false;
+// True while "onLuaError" is being published.
+bool g_publishingError = false;
+
+// The default: the system's event objects. "onLuaError" counts as heard only
+// when it has a subscriber.
+bool publishSystemEvent(const char* event, const void* payload) {
+    if (std::strcmp(event, "onLuaStartup") == 0) {
+        evt::onLuaStartup.publish();
+    } else if (std::strcmp(event, "onLuaShutdown") == 0) {
+        evt::onLuaShutdown.publish(static_cast<bool*>(const_cast<void*>(payload)));
+    } else if (std::strcmp(event, "onLuaError") == 0) {
+        const evt::EventEntry* entry = evt::onLuaError.entry();
+        if (!entry || entry->subscriberCount() == 0) return false;
+        evt::onLuaError.publish(static_cast<const char*>(payload));
+    }
+    return true;
+}
+
+EventPublisher& publisher() {
+    static EventPublisher instance = publishSystemEvent;
+    return instance;
+}
+
+bool publish(const char* event, const void* payload) {
+    const EventPublisher& current = publisher();
+    return current && current(event, payload);
+}
+
+int onPanic(lua_State* L) {
+    const char* message = lua_tostring(L, -1);
+    dbg::print("lua: unprotected error, the process ends - %s", message ? message : "?");
+    return 0;
+}
+
+int requestRebootFunction(lua_State*) {
+    g_rebootRequested = true;
+    return 0;
+}
+
+// loadfile([name]): the chunk, or nil and the error text.
+int loadfileFunction(lua_State* L) {
+    const char* name = luaL_optstring(L, 1, nullptr);
+    if (loadFile(L, name) == 0) return 1;
+    lua_pushnil(L);
+    lua_insert(L, -2);
+    return 2;
+}
+
+// dofile([name]): runs the chunk and returns its results; load errors are raised.
+int dofileFunction(lua_State* L) {
+    const char* name = luaL_optstring(L, 1, nullptr);
+    const int base = lua_gettop(L);
+    if (loadFile(L, name) != 0) return lua_error(L);
+    lua_call(L, 0, LUA_MULTRET);
+    return lua_gettop(L) - base;
+}
+
+// The module searcher for script files: tries every template of
+// package.path with '?' replaced by the module name (dots become slashes)
+// through the file test and loads the first that exists. Returns the loader,
+// or the list of names tried.
+int searchScript(lua_State* L) {
+    const char* name = luaL_checkstring(L, 1);
+    const char* modulePath = luaL_gsub(L, name, ".", "/");
+    lua_getglobal(L, "package");
+    if (!lua_istable(L, -1)) return luaL_error(L, "'package' must be a table");
+    lua_getfield(L, -1, "path");
+    const char* templates = lua_tostring(L, -1);
+    if (!templates) return luaL_error(L, "'package.path' must be a string");
+    // The names tried so far, kept as one string so any number of templates
+    // needs two stack slots.
+    lua_pushliteral(L, "");
+    while (*templates) {
+        if (*templates == ';') {
+            ++templates;
+            continue;
+        }
+        const char* end = std::strchr(templates, ';');
+        const size_t length = end ? static_cast<size_t>(end - templates) : std::strlen(templates);
+        lua_pushlstring(L, templates, length);
+        templates += length;
+        const char* fileName = luaL_gsub(L, lua_tostring(L, -1), "?", modulePath);
+        lua_remove(L, -2);
+        if (scriptExists(fileName)) {
+            if (loadFile(L, fileName) != 0)
+                return luaL_error(L, "error loading module '%s' from file '%s':\n\t%s",
+                                  lua_tostring(L, 1), fileName, lua_tostring(L, -1));
+            return 1;
+        }
+        lua_pushfstring(L, "\n\tno file '%s'", fileName);
+        lua_remove(L, -2);
+        lua_concat(L, 2);
+    }
+    return 1;
+}
+
+// Run under protection once the libraries are open: script files come only
+// through the file layer, and the globals of the state are added.
+int installCoreGlobals(lua_State* L) {
+    lua_pushcfunction(L, loadfileFunction);
+    lua_setglobal(L, "loadfile");
+    lua_pushcfunction(L, dofileFunction);
+    lua_setglobal(L, "dofile");
+    lua_getglobal(L, "package");
+    if (lua_istable(L, -1)) {
+        lua_getfield(L, -1, "loaders");
+        if (lua_istable(L, -1)) {
+            lua_pushcfunction(L, searchScript);
+            lua_rawseti(L, -2, 2);
+        }
+        lua_pop(L, 1);
+        // The native-module searchers try the disk: give them no templates.
+        lua_pushliteral(L, "");
+        lua_setfield(L, -2, "cpath");
+    }
+    lua_pop(L, 1);
+    return 0;
+}
+
+int installRequestReboot(lua_State* L) {
+    lua_register(L, "requestReboot", requestRebootFunction);
+    return 0;
+}
+
+// Runs `function` under lua_pcall with errorHandler; true on success.
+bool runProtected(lua_State* L, lua_CFunction function) {
+    const int top = lua_gettop(L);
+    lua_pushcfunction(L, errorHandler);
+    lua_pushcfunction(L, function);
+    const int status = lua_pcall(L, 0, 0, top + 1);
+    lua_settop(L, top);
+    return status == 0;
+}
+
+// Shuts the current state down: "onLuaShutdown" with `replaced`, its Lua
+// subscribers dropped, closed when we made it. lua::state is null afterwards.
+void shutdownCurrent(bool replaced) {
+    if (state) publish("onLuaShutdown", &replaced);
+    dropLuaCallbacks();
+    // Values still held (also by objects that closing collects) stop
+    // touching the state before it goes.
+    if (state) retireStateValues();
+    lua_State* outgoing = state;
+    state = nullptr;
+    if (outgoing && g_ownsState) lua_close(outgoing);
+    g_ownsState = false;
+}
+
+bool openStandardLibraries(lua_State* L) {
+    static const lua_CFunction libraries[] = {luaopen_base,    luaopen_table, luaopen_string,
+                                              luaopen_math,    luaopen_os,    luaopen_io,
+                                              luaopen_package, luaopen_debug};
+    for (lua_CFunction open : libraries) {
+        const int top = lua_gettop(L);
+        lua_pushcfunction(L, errorHandler);
+        lua_pushcfunction(L, open);
+        const int status = lua_pcall(L, 0, 0, top + 1);
+        lua_settop(L, top);
+        if (status != 0) return false;
+    }
+    return true;
+}
+
+// The process-wide debugger connection is published as dbg.connection once
+// the networking layer provides it.
+void bindDebuggerConnection() {}
+
+const char* const kPrintChunk =
+    "print = function(...)\n"
+    "  local text = ''\n"
+    "  for _, value in ipairs({...}) do text = text .. tostring(value) .. '\\t' end\n"
+    "  dbg.print(string.sub(text, 1, -2))\n"
+    "end";
+
+// The core script modules, in registration order. The math types, dbg and
+// timer, net and device join this list as they are built; until then only
+// the table dbg is made, where they would make it.
+void bindCoreModules(lua_State* L) {
+    luabind::open(L);
+    runProtected(L, installCoreGlobals);
+    try {
+        bindJson(L);
+        doString("dbg = dbg or {}");
+        bindEvents(L);
+        bindJsonConstants(L);
+    } catch (const std::exception& error) {
+        dbg::print("lua::bindCoreModules: %s", error.what());
+    }
+    doString(kPrintChunk);
+}
+
+} // namespace
+
+EventPublisher setEventPublisher(EventPublisher next) {
+    EventPublisher previous = std::move(publisher());
+    publisher() = next ? std::move(next) : EventPublisher(publishSystemEvent);
+    return previous;
+}
+
+bool initialize(bool remoteDebugger, lua_State* existing, const char* /*scriptFolder*/) {
+    if (!existing) {
+        lua_State* fresh = lua_newstate(allocate, nullptr);
+        shutdownCurrent(true);
+        if (!fresh) {
+            reportError("Unable to create lua state!");
+            return false;
+        }
+        state = fresh;
+        g_ownsState = true;
+        lua_atpanic(state, onPanic);
+        if (!openStandardLibraries(state)) {
+            shutdownCurrent(false);
+            return false;
+        }
+    } else {
+        // Handing in the current state again must not close it.
+        const bool ownsExisting = existing == state && g_ownsState;
+        g_ownsState = g_ownsState && !ownsExisting;
+        shutdownCurrent(true);
+        state = existing;
+        g_ownsState = ownsExisting;
+        lua_atpanic(state, onPanic);
+    }
+    doString("package.path = [[?.lua;?.luc]]");
+    luabind::set_pcall_callback(onLuabindError);
+    bindCoreModules(state);
+    bindDebuggerConnection();
+    runProtected(state, installRequestReboot);
+    installScriptCaller();
+    publish("onLuaStartup", nullptr);
+    if (remoteDebugger && !doString("require 'rdbg'"))
+        dbg::print("lua::initialize: Error requiring remote debugger, skipping...");
+    return true;
+}
+
+void shutdown() {
+    shutdownCurrent(false);
+    uninstallScriptCaller();
+}
+
+bool doString(const char* chunk) {
+    lua_State* L = state;
+    if (!L || !chunk) return false;
+    const int top = lua_gettop(L);
+    lua_pushcfunction(L, errorHandler);
+    if (luaL_loadstring(L, chunk) != 0) {
+        lua_settop(L, top);
+        return false;
+    }
+    const int status = lua_pcall(L, 0, 0, top + 1);
+    lua_settop(L, top);
+    return status == 0;
+}
+
+void reportError(const char* message) {
+    if (!message) message = "";
+    if (g_publishingError) {
+        dbg::print("%s", message);
+        return;
+    }
+    g_publishingError = true;
+    const bool heard = publish("onLuaError", message);
+    g_publishingError = false;
+    if (!heard) dbg::print("%s", message);
+}
+
+int errorHandler(lua_State* L) {
+    const char* message = lua_tostring(L, -1);
+    reportError(message ? message : "");
+    return 0;
+}
+
+int onLuabindError(lua_State* L) {
+    lua_Debug raiser{};
+    const bool hasRaiser = lua_getstack(L, 1, &raiser) && lua_getinfo(L, "nSl", &raiser);
+    lua_Debug caller{};
+    const bool hasCaller = lua_getstack(L, 2, &caller) && lua_getinfo(L, "Sl", &caller);
+    // A caller that is native code (the engine's entry) knows no line: the
+    // position is then the raising function's own.
+    const lua_Debug* where = nullptr;
+    if (hasCaller && std::strcmp(caller.what ? caller.what : "C", "C") != 0)
+        where = &caller;
+    else if (hasRaiser)
+        where = &raiser;
+    const char* source = where ? where->short_src : "?";
+    const int line = where ? where->currentline : -1;
+    const char* function = hasRaiser && raiser.name ? raiser.name : "?";
+
+    char text[1024];
+    const char* message = lua_isstring(L, -1) ? lua_tostring(L, -1) : nullptr;
+    if (message)
+        std::snprintf(text, sizeof text, "%s:%i: %s - %s", source, line, function, message);
+    else
+        std::snprintf(text, sizeof text, "%s:%i: %s - (error object is a %s value)", source, line,
+                      function, luaL_typename(L, -1));
+    lua_pop(L, 1);
+    reportError(text);
+    lua_pushstring(L, text);
+    return 1;
+}
+
+void* allocate(void* /*userData*/, void* block, size_t oldSize, size_t newSize) {
+    if (newSize == 0) {
+        std::free(block);
+        return nullptr;
+    }
+    if (block && oldSize >= newSize) return block;
+    void* grown = std::malloc(newSize);
+    if (!grown) return nullptr;
+    if (block && oldSize != 0) std::memcpy(grown, block, oldSize);
+    std::free(block);
+    return grown;
+}
+
+bool scriptExists(const char* path) {
+    if (!path) return false;
+    return static_cast<bool>(engine::Files::get().getFile(engine::URI("lua", path)));
+}
+
+int loadFile(lua_State* L, const char* path) {
+    if (!path) {
+        lua_pushliteral(L, "Failed to open (no file name given)");
+        return LUA_ERRFILE;
+    }
+    dbg::print("luaL_loadfile: lua://%s", path);
+    engine::Bytes data;
+    {
+        engine::FilePtr file = engine::Files::get().getFile(engine::URI("lua", path));
+        if (!file) {
+            lua_pushfstring(L, "Failed to open %s", path);
+            return LUA_ERRFILE;
+        }
+        file->getData(data);
+    }
+    if (data.empty()) {
+        lua_pushfstring(L, "Failed to read %s", path);
+        return LUA_ERRFILE;
+    }
+    return luaL_loadbuffer(L, reinterpret_cast<const char*>(data.data()), data.size(), path);
+}
+
+bool rebootRequested() {
+    return g_rebootRequested;
+}
+
+} // namespace lua

@@ -1,0 +1,88 @@
+#pragma once
+// The one Lua state of the process and its start-up: allocator, standard
+// libraries, the script search path, script files read through the file
+// layer under the scheme "lua", the message handlers of our protected calls
+// and the error report "onLuaError". Main thread only.
+//
+// Lua raises errors with longjmp: every entry from native code into Lua made
+// here runs under lua_pcall, and no Lua error crosses a C++ frame that has
+// destructors.
+
+#include <cstddef>
+#include <functional>
+
+extern "C" {
+#include <lua.h>
+}
+
+namespace lua {
+
+// The current state: null until initialize succeeds, null again after a
+// failed start-up.
+extern lua_State* state;
+
+// Publishes a named scripting event ("onLuaStartup", "onLuaShutdown",
+// "onLuaError") with its payload (a bool* for "onLuaShutdown", the message as
+// const char* for "onLuaError", null for "onLuaStartup"). Returns true when
+// the event had at least one subscriber. By default the system's event
+// objects (evt::onLuaStartup, ...) are published; tests may stand in.
+using EventPublisher = std::function<bool(const char* event, const void* payload)>;
+// Installs `publisher` (empty restores the default) and returns the previous one.
+EventPublisher setEventPublisher(EventPublisher publisher);
+
+// Creates a new state (existing null) or adopts `existing`, replacing the
+// current one, and prepares it (search path, luabind, core modules, print,
+// requestReboot, "onLuaStartup"). An adopted state is used as handed in: no
+// library is opened and it is never closed by us. `scriptFolder` is not read:
+// scripts always come through the scheme "lua". With `remoteDebugger` the
+// module "rdbg" is required (its absence is logged and ignored). Returns false
+// when no usable state could be made (lua::state is then null).
+bool initialize(bool remoteDebugger, lua_State* existing, const char* scriptFolder);
+
+// Publishes "onLuaShutdown" (false), drops the state's Lua subscribers and
+// closes the state when we created it; lua::state becomes null. For tests and
+// orderly exits; nothing in the frame loop calls it.
+void shutdown();
+
+// Compiles and runs `chunk` (null counts as a chunk that does not compile).
+// A compile error returns false silently; a run-time error is reported
+// through reportError and returns false. The stack height is unchanged.
+bool doString(const char* chunk);
+
+// Publishes `message` on "onLuaError" when that event has a subscriber,
+// otherwise writes it to the debug log. A report raised while one is being
+// published (a failing subscriber) goes to the debug log only. Null is
+// reported as the empty text.
+void reportError(const char* message);
+
+// Message handler of doString and library start-up: reports the error value
+// as text (empty when not convertible) and returns no value.
+int errorHandler(lua_State* L);
+
+// Message handler of every call from native code into Lua (installed as
+// luabind's pcall callback too). Formats "%s:%i: %s - %s" (source and line of
+// the caller of the raising function, the raising function's name, the error
+// text) into a buffer of its own (1023 characters at most), reports it and
+// returns it as the error value. Missing stack levels or names and error
+// values that are not text get fixed fallbacks ("?", -1, "?", "(error object
+// is a <type> value)").
+int onLuabindError(lua_State* L);
+
+// The state's allocator: frees on size 0, never moves a shrinking block,
+// keeps the old block when growing fails.
+void* allocate(void* userData, void* block, size_t oldSize, size_t newSize);
+
+// True when the file layer serves "lua://<path>" (a file refused by its
+// digest counts as missing). Null path: false.
+bool scriptExists(const char* path);
+
+// Loads the script "lua://<path>" as a chunk named by `path` and returns
+// Lua's status with the chunk or an error text pushed: LUA_ERRFILE with
+// "Failed to open %s" (no file), "Failed to read %s" (no data) or a message
+// when `path` is null.
+int loadFile(lua_State* L, const char* path);
+
+// Whether a script has called requestReboot() (nothing in the system reads it).
+bool rebootRequested();
+
+} // namespace lua

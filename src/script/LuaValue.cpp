@@ -1,0 +1,58 @@
+#include "script/LuaValue.h"
+
+#include <memory>
+
+extern "C" {
+#include <lauxlib.h>
+}
+
+#include "script/LuaState.h"
+
+namespace lua {
+
+namespace {
+uint32_t g_generation = 1;
+} // namespace
+
+void retireStateValues() {
+    ++g_generation;
+}
+
+LuaValue::~LuaValue() {
+    if (isLive()) luaL_unref(state, LUA_REGISTRYINDEX, m_reference);
+}
+
+bool LuaValue::isLive() const {
+    return state && m_generation == g_generation;
+}
+
+void LuaValue::push(lua_State* L) const {
+    if (isLive())
+        lua_rawgeti(L, LUA_REGISTRYINDEX, m_reference);
+    else
+        lua_pushnil(L);
+}
+
+engine::ScriptValue makeValue(lua_State* L, int index) {
+    if (!state || !L || lua_isnil(L, index)) return engine::ScriptValue();
+    lua_pushvalue(L, index);
+    if (L != state) {
+        if (!lua_checkstack(state, 1)) {
+            lua_pop(L, 1);
+            return engine::ScriptValue();
+        }
+        lua_xmove(L, state, 1);
+    }
+    const int reference = luaL_ref(state, LUA_REGISTRYINDEX);
+    return engine::ScriptValue(std::make_shared<LuaValue>(reference, g_generation));
+}
+
+void pushValue(lua_State* L, const engine::ScriptValue& value) {
+    const auto* handle = dynamic_cast<const LuaValue*>(value.handle());
+    if (handle)
+        handle->push(L);
+    else
+        lua_pushnil(L);
+}
+
+} // namespace lua
