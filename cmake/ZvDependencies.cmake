@@ -28,3 +28,10 @@ pkg_check_modules(ZV_PNG REQUIRED IMPORTED_TARGET libpng)
 pkg_check_modules(ZV_NETTLE REQUIRED IMPORTED_TARGET nettle)
 pkg_check_modules(ZV_GL REQUIRED IMPORTED_TARGET gl)
 find_package(JPEG REQUIRED)
+
+# Text: Anti-Grain Geometry with its FreeType font engine. Debian ships the
+# font engine as a static library without a .pc file; it must come before AGG
+# itself on the link line, and FreeType after both.
+pkg_check_modules(ZV_AGG REQUIRED IMPORTED_TARGET libagg)
+pkg_check_modules(ZV_FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+find_library(ZV_AGG_FONT_FREETYPE NAMES aggfontfreetype_pic aggfontfreetype REQUIRED)

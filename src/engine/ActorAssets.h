@@ -5,14 +5,18 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "engine/ActorMesh.h"
 #include "engine/ActorTexture.h"
 #include "engine/DynamicActorMesh.h"
 #include "engine/DynamicMeshVertex.h"
 #include "engine/URI.h"
+#include "engine/math/Vector2.h"
 
 namespace engine {
+
+class TextFormat;
 
 // How a texture is uploaded: pixel format (Format_Auto picks it from the
 // image) and mipmaps.
@@ -40,6 +44,18 @@ public:
     virtual std::shared_ptr<DynamicActorMesh>
     createDynamicMesh(const DynamicMeshVertex::VertexType& vertexType, int primitiveType,
                       uint32_t maxVertices) = 0;
+    // Renders `text` in `format` into an image and uploads it as a new
+    // texture registered under `uri` (RGBA, no mipmaps); returns an instance
+    // of it. `size` becomes the image's width and height in pixels whenever
+    // the text renders, also when the source already holds `uri` (the entry
+    // is left alone and null is returned); (0, 0) and null when the text
+    // cannot be rendered (no font, nothing to measure).
+    virtual std::unique_ptr<ActorTexture> createTextTexture(const URI& uri, const std::string& text,
+                                                            const TextFormat& format,
+                                                            Vector2<float>& size) = 0;
+    // Removes the texture registered under `uri`, if any; instances already
+    // handed out keep showing it.
+    virtual void destroyTexture(const URI& uri) = 0;
 };
 
 // The installed source (null: none).

@@ -1,6 +1,8 @@
 #include "resources/CachedActorAssets.h"
 
+#include "resources/Image.h"
 #include "resources/Meshes.h"
+#include "resources/TextRenderer.h"
 #include "resources/Textures.h"
 
 namespace engine {
@@ -11,9 +13,8 @@ CachedActorAssets& CachedActorAssets::get() {
 }
 
 std::unique_ptr<ActorTexture> CachedActorAssets::loadTexture(const URI& uri,
-                                                            const TextureOptions& options) {
-    const Texture::Options converted(static_cast<Texture::Format>(options.format),
-                                     options.mipmaps);
+                                                             const TextureOptions& options) {
+    const Texture::Options converted(static_cast<Texture::Format>(options.format), options.mipmaps);
     return Textures::get().getTexture(uri, converted);
 }
 
@@ -31,6 +32,21 @@ CachedActorAssets::createDynamicMesh(const DynamicMeshVertex::VertexType& vertex
     // The enumeration's underlying type is int32_t: every int is a valid value.
     return Meshes::get().getDynamicMesh(
         vertexType, static_cast<DynamicMesh::PrimitiveType>(primitiveType), maxVertices);
+}
+
+std::unique_ptr<ActorTexture> CachedActorAssets::createTextTexture(const URI& uri,
+                                                                   const std::string& text,
+                                                                   const TextFormat& format,
+                                                                   Vector2<float>& size) {
+    size = Vector2<float>(0.0f, 0.0f);
+    Image image;
+    if (!renderText(image, text, format)) return nullptr;
+    size = Vector2<float>(image.getSize());
+    return Textures::get().createTexture(uri, image, Texture::Options(Texture::Format_RGBA, false));
+}
+
+void CachedActorAssets::destroyTexture(const URI& uri) {
+    Textures::get().destroyTexture(uri);
 }
 
 } // namespace engine

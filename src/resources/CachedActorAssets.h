@@ -24,6 +24,13 @@ public:
     std::shared_ptr<DynamicActorMesh>
     createDynamicMesh(const DynamicMeshVertex::VertexType& vertexType, int primitiveType,
                       uint32_t maxVertices) override;
+    // renderText, then Textures::createTexture with Format_RGBA and no
+    // mipmaps.
+    std::unique_ptr<ActorTexture> createTextTexture(const URI& uri, const std::string& text,
+                                                    const TextFormat& format,
+                                                    Vector2<float>& size) override;
+    // Textures::destroyTexture.
+    void destroyTexture(const URI& uri) override;
 };
 
 } // namespace engine

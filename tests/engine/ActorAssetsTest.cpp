@@ -59,6 +59,13 @@ public:
     createDynamicMesh(const engine::DynamicMeshVertex::VertexType&, int, uint32_t) override {
         return nullptr;
     }
+    std::unique_ptr<engine::ActorTexture> createTextTexture(const engine::URI&, const std::string&,
+                                                            const engine::TextFormat&,
+                                                            Vector2<float>& size) override {
+        size = Vector2<float>(0.0f, 0.0f);
+        return nullptr;
+    }
+    void destroyTexture(const engine::URI&) override {}
 
     std::shared_ptr<ActorMesh> staticMesh = std::make_shared<TestMesh>(false);
     std::shared_ptr<ActorMesh> dynamicMesh = std::make_shared<TestMesh>(true);

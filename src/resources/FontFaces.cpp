@@ -1,0 +1,123 @@
+#include "resources/FontFaces.h"
+
+#include "engine/DebugLog.h"
+#include "engine/TextFormat.h"
+#include "resources/Files.h"
+
+namespace engine {
+
+FontFaces& FontFaces::get() {
+    static FontFaces faces;
+    return faces;
+}
+
+FontFaces::FontFaces()
+    : m_engine(std::make_unique<FontEngine>(kMaxFaces)),
+      m_cache(std::make_unique<FontGlyphCache>(*m_engine, kMaxFaces)) {
+    if (FT_Init_FreeType(&m_library) != 0) m_library = nullptr;
+}
+
+FontFaces::~FontFaces() {
+    m_cache.reset();
+    m_engine.reset();
+    if (m_library) FT_Done_FreeType(m_library);
+}
+
+bool FontFaces::select(const URI& font) {
+    const std::string name = font.getURI();
+    FilePtr file = Files::get().getFile(font);
+    if (!file) {
+        dbg::print("Unable to find font: %s", name.c_str());
+        return false;
+    }
+    // The engine knows faces by C string: a name cut short by a zero byte
+    // would stand for another face than ours.
+    if (name.find('\0') != std::string::npos) return false;
+    if (Face* face = find(name)) {
+        open(*face);
+        m_current = face;
+        return true;
+    }
+    Face face{name, Bytes(), Metrics()};
+    file->getData(face.bytes);
+    if (face.bytes.empty()) return false;
+    // Full: the oldest face is closed whether or not the new one loads.
+    if (m_faces.size() >= kMaxFaces) dropOldest();
+    m_current = nullptr;
+    if (!open(face)) return false;
+    face.metrics = readMetrics(face.bytes);
+    // Moving the vector keeps its buffer, which the engine now reads from.
+    m_faces.push_back(std::move(face));
+    m_current = &m_faces.back();
+    return true;
+}
+
+bool FontFaces::open(const Face& face) {
+    // An open face of that name is selected and the bytes are ignored. They
+    // are passed all the same: without bytes the engine would open a file
+    // named like the URI.
+    return m_engine->load_font(face.name.c_str(), 0, agg::glyph_ren_outline,
+                               reinterpret_cast<const char*>(face.bytes.data()),
+                               long(face.bytes.size()));
+}
+
+void FontFaces::dropOldest() {
+    m_current = nullptr;
+    m_cache.reset();
+    m_engine = std::make_unique<FontEngine>(kMaxFaces);
+    m_cache = std::make_unique<FontGlyphCache>(*m_engine, kMaxFaces);
+    if (!m_faces.empty()) m_faces.pop_front();
+    for (auto face = m_faces.begin(); face != m_faces.end();)
+        face = open(*face) ? face + 1 : m_faces.erase(face);
+}
+
+FontFaces::Metrics FontFaces::metrics() const {
+    return m_current ? m_current->metrics : Metrics();
+}
+
+void FontFaces::setSize(double pixels) {
+    pixels = TextFormat::clampTextSize(float(pixels));
+    m_engine->height(pixels);
+    m_engine->width(pixels);
+}
+
+void FontFaces::setHinting(bool hinting) {
+    m_engine->hinting(hinting);
+}
+
+void FontFaces::setFlipY(bool flip) {
+    m_engine->flip_y(flip);
+}
+
+const agg::glyph_cache* FontFaces::glyph(unsigned code) {
+    // Without a face loaded the engine has no font signature for the cache
+    // to look up; with a failed load it still has the previous one.
+    return m_current ? m_cache->glyph(code) : nullptr;
+}
+
+FontFaces::GlyphPath& FontFaces::glyphPath(const agg::glyph_cache& glyph, double x, double y) {
+    return m_cache->glyphPath(glyph, x, y);
+}
+
+FontFaces::Face* FontFaces::find(const std::string& name) {
+    for (Face& face : m_faces)
+        if (face.name == name) return &face;
+    return nullptr;
+}
+
+FontFaces::Metrics FontFaces::readMetrics(const Bytes& bytes) const {
+    Metrics metrics;
+    FT_Face face = nullptr;
+    if (!m_library ||
+        FT_New_Memory_Face(m_library, bytes.data(), FT_Long(bytes.size()), 0, &face) != 0)
+        return metrics;
+    if (face->units_per_EM > 0) {
+        metrics.ascender = face->ascender;
+        metrics.descender = face->descender;
+        metrics.unitsPerEm = face->units_per_EM;
+    }
+    FT_Done_Face(face);
+    return metrics;
+}
+
+} // namespace engine

@@ -1,0 +1,230 @@
+#include "resources/Renderer.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+
+#include "engine/ActorBase.h"
+#include "engine/CustomRenderer.h"
+#include "engine/Game.h"
+#include "engine/camera/Camera.h"
+#include "engine/camera/OrthographicCamera.h"
+#include "engine/widgets/SpriteActor.h"
+#include "engine/widgets/Window.h"
+#include "resources/Mesh.h"
+#include "resources/TextureInstance.h"
+
+namespace engine {
+
+namespace {
+
+// One colour channel: clamped to [0, 1], NaN counting as 0.
+float channel(float v) {
+    if (!(v > 0.0f)) return 0.0f;
+    return v < 1.0f ? v : 1.0f;
+}
+
+Color<float> tint(const Color<float>& parent, const Color<float>& own) {
+    return Color<float>(channel(parent.r * own.r), channel(parent.g * own.g),
+                        channel(parent.b * own.b), channel(parent.a * own.a));
+}
+
+// A sort key that is never NaN: NaN counts as +infinity.
+float key(float v) {
+    return std::isnan(v) ? std::numeric_limits<float>::infinity() : v;
+}
+
+const Texture* textureOf(const ActorBase& actor) {
+    const auto* instance = kindCast<TextureInstance>(actor.getTexture());
+    return instance ? instance->getTexture().get() : nullptr;
+}
+
+// The item of `actor` under (parent, colour), before any sprite scaling.
+RenderItem makeItem(ActorBase* actor, Camera* camera, const Matrix4<float>& parent,
+                    const Color<float>& colour) {
+    RenderItem item;
+    item.actor = actor;
+    item.matrix = parent * actor->getLocalToOwnerMx();
+    item.colour = tint(colour, actor->color);
+    item.camera = camera;
+    item.texture = textureOf(*actor);
+    return item;
+}
+
+bool collected(const ActorBase* actor) {
+    return actor && !actor->isDestroyed() && !actor->isHiddenRecursive();
+}
+
+} // namespace
+
+Renderer::Renderer() = default;
+
+void Renderer::render(Game* game) {
+    if (game) render(*game);
+}
+
+void Renderer::render(Game& game) {
+    m_cache.markStale();
+    m_cache.setDepthTest(game.clear_depth_on);
+    m_cache.setBlendFunction();
+    clear(game);
+    renderTree(game, game.getScene(), game.getSceneCamera());
+    renderTree(game, game.getWindow(), game.getWindowCamera());
+}
+
+void Renderer::clear(const Game& game) {
+    GLbitfield bits = 0;
+    if (game.clear_color_on) {
+        const Color<float>& c = game.clear_color;
+        glClearColor(c.r, c.g, c.b, c.a);
+        bits = GL_COLOR_BUFFER_BIT;
+        if (game.clear_depth_on) bits |= GL_DEPTH_BUFFER_BIT;
+    } else if (game.clear_depth_on) {
+        bits = GL_DEPTH_BUFFER_BIT;
+    }
+    if (bits != 0) glClear(bits);
+}
+
+void Renderer::renderTree(const Game& game, ActorBase* root, Camera* camera) {
+    const bool depthOn = game.clear_depth_on;
+    if (!root || !camera) return;
+    m_cache.setViewport(camera->viewport_offset.x, camera->viewport_offset.y,
+                        camera->viewport_size.x, camera->viewport_size.y);
+    glMatrixMode(GL_PROJECTION);
+    glLoadTransposeMatrixf(camera->getProjectionMx().m);
+
+    m_opaque.clear();
+    m_blended.clear();
+    collect(depthOn, camera, root, m_opaque, m_blended, viewMatrix(*root, *camera),
+            Color<float>(1.0f, 1.0f, 1.0f, 1.0f));
+    sortItems(depthOn, camera, m_opaque, m_blended);
+
+    if (depthOn) {
+        m_cache.setDepthMask(true);
+        m_cache.setBlending(false);
+        drawList(m_opaque);
+        m_cache.setBlending(true);
+        m_cache.setDepthMask(false);
+        drawList(m_blended);
+        m_cache.setDepthMask(true);
+    } else {
+        m_cache.setBlending(true);
+        drawList(m_blended);
+    }
+    // The items point at actors the purge may delete after this frame.
+    m_opaque.clear();
+    m_blended.clear();
+}
+
+void Renderer::drawList(const std::vector<RenderItem>& list) {
+    for (size_t i = 0; i < list.size(); ++i) {
+        const RenderItem item = list[i];
+        drawItem(item);
+    }
+}
+
+void Renderer::drawItem(const RenderItem& item) {
+    ActorBase* actor = item.actor;
+    if (!actor || actor->isHidden()) return;
+    if (CustomRenderer* custom = actor->custom_renderer) {
+        m_cache.neutralise();
+        custom->render(item);
+        return;
+    }
+    Mesh* mesh = kindCast<Mesh>(actor->getMesh().get());
+    if (!mesh || !(item.colour.a > 0.0f)) return;
+    glMatrixMode(GL_MODELVIEW);
+    glLoadTransposeMatrixf(item.matrix.m);
+    m_cache.setColour(item.colour);
+    m_cache.setTexture(kindCast<TextureInstance>(actor->getTexture()));
+    bindMesh(mesh);
+    mesh->render();
+}
+
+void Renderer::bindMesh(Mesh* mesh) {
+    m_cache.setMesh(mesh);
+}
+
+Matrix4<float> Renderer::viewMatrix(const ActorBase& root, const Camera& camera) {
+    Matrix4<float> view = root.getLocalToWorldMx();
+    if (const auto* ortho = kindCast<OrthographicCamera>(&camera)) {
+        const float zoom = ortho->zoom_factor;
+        view = view * Matrix4<float>::createScale(zoom, zoom, 1.0f);
+    }
+    return view * camera.getWorldToLocalMx();
+}
+
+void Renderer::collect(bool depthOn, Camera* camera, ActorBase* actor,
+                       std::vector<RenderItem>& opaque, std::vector<RenderItem>& blended,
+                       const Matrix4<float>& parent, const Color<float>& parentColour) {
+    if (!collected(actor)) return;
+    // Each level holds its actor's item (the matrix its owned actors build
+    // on) and the next slot of its owned list to visit.
+    struct Level {
+        RenderItem item;
+        int next;
+    };
+    std::vector<Level> levels;
+    levels.reserve(16);
+    levels.push_back({makeItem(actor, camera, parent, parentColour), 0});
+    while (!levels.empty()) {
+        Level& top = levels.back();
+        ActorBase* owner = top.item.actor;
+        if (top.next < owner->getNumOwned()) {
+            ActorBase* child = owner->getOwned(top.next++);
+            if (!collected(child)) continue;
+            RenderItem item = makeItem(child, camera, top.item.matrix, top.item.colour);
+            levels.push_back({item, 0}); // `top` is not used past this point
+            continue;
+        }
+        RenderItem item = top.item;
+        levels.pop_back();
+        if (const auto* sprite = kindCast<SpriteActor>(item.actor))
+            item.matrix =
+                item.matrix * Matrix4<float>::createScale(sprite->size.x, sprite->size.y, 1.0f);
+        if (depthOn && item.actor->solid)
+            opaque.push_back(item);
+        else
+            blended.push_back(item);
+    }
+}
+
+void Renderer::sortItems(bool depthOn, const Camera* camera, std::vector<RenderItem>& opaque,
+                         std::vector<RenderItem>& blended) {
+    if (depthOn) std::sort(opaque.begin(), opaque.end(), compareByTexture);
+    if (isKindOf<OrthographicCamera>(camera))
+        std::sort(blended.begin(), blended.end(), compareByDepth);
+    else
+        std::sort(blended.begin(), blended.end(), compareByDistance);
+}
+
+bool Renderer::compareByTexture(const RenderItem& a, const RenderItem& b) {
+    if (!a.actor || !b.actor) return false;
+    if (a.texture == b.texture) return std::less<const ActorBase*>()(a.actor, b.actor);
+    if (!a.texture) return true;
+    if (!b.texture) return false;
+    return std::less<const Texture*>()(a.texture, b.texture);
+}
+
+bool Renderer::compareByDepth(const RenderItem& a, const RenderItem& b) {
+    if (!a.actor || !b.actor) return false;
+    const float za = key(a.matrix.m[11]);
+    const float zb = key(b.matrix.m[11]);
+    if (za != zb) return za < zb;
+    return compareByTexture(a, b);
+}
+
+bool Renderer::compareByDistance(const RenderItem& a, const RenderItem& b) {
+    if (!a.actor || !b.actor) return false;
+    const float* ma = a.matrix.m;
+    const float* mb = b.matrix.m;
+    const float da = key(ma[3] * ma[3] + ma[7] * ma[7] + ma[11] * ma[11]);
+    const float db = key(mb[3] * mb[3] + mb[7] * mb[7] + mb[11] * mb[11]);
+    if (da != db) return da > db;
+    return compareByTexture(a, b);
+}
+
+} // namespace engine

@@ -1,0 +1,105 @@
+#pragma once
+// Draws one game per frame with the OpenGL fixed-function pipeline: the
+// clear the game asks for, then its scene tree through its scene camera and
+// its window tree through its window camera. Each pass walks the tree into
+// render items, splits them into an opaque list (solid actors, only when the
+// game tests depth) and a blended list, sorts both and draws them through a
+// GL state cache.
+//
+// The host makes one renderer for its GL context and installs it with
+// Engine::setRenderer; the frame step then calls render for the game it
+// draws, with the context current. Nothing else may change the viewport or
+// the blending state behind the renderer's back (it trusts its cache of
+// them across frames). Main thread only.
+
+#include <vector>
+
+#include "engine/GameRenderer.h"
+#include "engine/math/Color.h"
+#include "engine/math/Matrix4.h"
+#include "resources/GLStateCache.h"
+#include "resources/RenderItem.h"
+
+namespace engine {
+
+class ActorBase;
+class Camera;
+class Game;
+class Mesh;
+
+class Renderer : public GameRenderer {
+public:
+    Renderer();
+
+    // One game: the colour, texture, mesh and depth-test caches are marked
+    // stale; depth testing is switched on when the game's clear_depth_on is
+    // set and off otherwise (so no depth state carries over from another
+    // game); the blend function is set the first time; clear; then the scene
+    // pass and the window pass.
+    void render(Game& game) override;
+    // Null draws nothing.
+    void render(Game* game);
+    // With clear_color_on: the colour buffer with clear_color, and the depth
+    // buffer too when clear_depth_on; else the depth buffer alone when
+    // clear_depth_on; else nothing.
+    void clear(const Game& game);
+    // One pass over the tree under `root` seen through `camera`; nothing
+    // when either is null. Sets the viewport (through the cache) and the
+    // projection, collects, sorts and draws.
+    void renderTree(const Game& game, ActorBase* root, Camera* camera);
+    // Draws one item: nothing for a hidden actor; its custom renderer when
+    // it has one (GL left neutral first, see CustomRenderer); otherwise, when
+    // it has a mesh and an alpha above 0, its matrix, colour, texture and
+    // mesh, then the mesh's draw call.
+    void drawItem(const RenderItem& item);
+    // The mesh through the cache (null unbinds).
+    void bindMesh(Mesh* mesh);
+
+    // The view matrix of a pass, the parent matrix of the root's item: the
+    // root's local-to-world matrix times, for an orthographic camera,
+    // Scale(zoom_factor, zoom_factor, 1), times the camera's world-to-local
+    // matrix. Both must be non-null.
+    static Matrix4<float> viewMatrix(const ActorBase& root, const Camera& camera);
+    // The walk under `actor` (post-order: every actor after its subtree),
+    // appending one item per actor that is not null, destroyed or
+    // hidden_recursive (such an actor's subtree is skipped too). An item's
+    // matrix is `parent` times the actor's local-to-owner matrix, its colour
+    // `parentColour` times the actor's colour, clamped; owned actors get
+    // these before a SpriteActor's own matrix is scaled by its size. The
+    // item goes to `opaque` when `depthOn` and the actor is solid, else to
+    // `blended`. Walks with a heap stack: any depth is fine.
+    static void collect(bool depthOn, Camera* camera, ActorBase* actor,
+                        std::vector<RenderItem>& opaque, std::vector<RenderItem>& blended,
+                        const Matrix4<float>& parent, const Color<float>& parentColour);
+    // Sorts the lists of a pass: `opaque` by texture when `depthOn`;
+    // `blended` by depth for an orthographic camera, by distance otherwise.
+    static void sortItems(bool depthOn, const Camera* camera, std::vector<RenderItem>& opaque,
+                          std::vector<RenderItem>& blended);
+
+    // Orders, true when `a` goes before `b`; false when either has no actor.
+    // All three are strict weak orders whatever the matrices hold: a NaN
+    // depth or distance counts as +infinity.
+    // Same texture (or none on both): by actor address; else by texture
+    // address with none first.
+    static bool compareByTexture(const RenderItem& a, const RenderItem& b);
+    // Smaller z translation (matrix element 11) first; ties by texture.
+    static bool compareByDepth(const RenderItem& a, const RenderItem& b);
+    // Larger squared distance of the item's origin in view space first
+    // (far to near); ties by texture.
+    static bool compareByDistance(const RenderItem& a, const RenderItem& b);
+
+    // The GL state the renderer has sent, with the counts of calls.
+    const GLStateCache& stateCache() const { return m_cache; }
+    GLStateCache& stateCache() { return m_cache; }
+
+private:
+    // Draws every item of `list`; each is copied first, since a custom
+    // renderer may cause anything, this renderer's lists included, to change.
+    void drawList(const std::vector<RenderItem>& list);
+
+    std::vector<RenderItem> m_opaque;
+    std::vector<RenderItem> m_blended;
+    GLStateCache m_cache;
+};
+
+} // namespace engine

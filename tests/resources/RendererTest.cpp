@@ -1,0 +1,740 @@
+// The scene renderer on a real GL context, checked by reading pixels back:
+// the two passes and their cameras, clearing, opaque and blended order,
+// colours, visibility, sprite sizes, zoom, custom renderers, textures, the
+// number of GL state changes, sorting with NaN, and depth state between games.
+
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <limits>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/ActorBase.h"
+#include "engine/CustomRenderer.h"
+#include "engine/Game.h"
+#include "engine/RootActor.h"
+#include "engine/SpawnInfo.h"
+#include "engine/camera/OrthographicCamera.h"
+#include "engine/camera/PerspectiveCamera.h"
+#include "engine/widgets/SpriteActor.h"
+#include "engine/widgets/Window.h"
+#include "resources/CachedActorAssets.h"
+#include "resources/Files.h"
+#include "resources/Image.h"
+#include "resources/Meshes.h"
+#include "resources/RenderItem.h"
+#include "resources/Renderer.h"
+#include "resources/Textures.h"
+#include "support/GLTestContext.h"
+#include "support/ImageWriter.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::ActorBase;
+using engine::Game;
+using engine::OrthographicCamera;
+using engine::Renderer;
+using engine::RenderItem;
+using engine::SpriteActor;
+using V2 = Vector2<float>;
+using V3 = Vector3<float>;
+using Colour = Color<float>;
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+// Records each item it is handed, with the GL state it found.
+class RecordingCustomRenderer : public engine::CustomRenderer {
+public:
+    struct Call {
+        RenderItem item;
+        float colour[4];
+        bool texturing, vertexArray, blending, depthWrites, depthTest;
+        GLint arrayBuffer;
+    };
+    void render(const RenderItem& item) override {
+        Call call{};
+        call.item = item;
+        glGetFloatv(GL_CURRENT_COLOR, call.colour);
+        call.texturing = glIsEnabled(GL_TEXTURE_2D);
+        call.vertexArray = glIsEnabled(GL_VERTEX_ARRAY);
+        call.blending = glIsEnabled(GL_BLEND);
+        call.depthTest = glIsEnabled(GL_DEPTH_TEST);
+        GLboolean mask = GL_FALSE;
+        glGetBooleanv(GL_DEPTH_WRITEMASK, &mask);
+        call.depthWrites = mask == GL_TRUE;
+        glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &call.arrayBuffer);
+        calls.push_back(call);
+    }
+    std::vector<Call> calls;
+};
+
+// A 64 x 64 context; the real texture and mesh caches as the actors' asset
+// source; a game whose scene camera shows world units as pixels, centred on
+// the middle of the frame, with z from -10 to 10.
+class RendererTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(gl.ok()) << gl.error();
+        m_previousAssets = engine::setActorAssets(&engine::CachedActorAssets::get());
+        game = makeGame();
+    }
+    void TearDown() override {
+        game.reset();
+        extraGames.clear();
+        engine::setActorAssets(m_previousAssets);
+        // While the context that made them is current.
+        engine::Textures::get().destroyDead();
+        engine::Meshes::get().destroyAll();
+    }
+
+    std::unique_ptr<Game> makeGame() {
+        auto made = std::make_unique<Game>();
+        made->created();
+        made->clear_color_on = true;
+        made->clear_color = Colour(0, 0, 0, 1);
+        made->scene_camera = camera<OrthographicCamera>(made->getScene(), V2(0, 0), V2(64, 64));
+        return made;
+    }
+    template <class C>
+    C* camera(ActorBase* owner, const V2& offset, const V2& size) {
+        auto* made = new C();
+        owner->spawn(made);
+        made->viewport_offset = offset;
+        made->viewport_size = size;
+        made->world_size = size;
+        made->clipping_planes = V2(-10, 10);
+        return made;
+    }
+    // A sprite showing "builtin://white" tinted by `colour`, `size` pixels.
+    SpriteActor* sprite(ActorBase* owner, const Colour& colour, const V3& at,
+                        const V2& size = V2(64, 64), bool solid = false) {
+        engine::SpawnInfo info(at);
+        info.texture = "builtin://white";
+        info.color = colour;
+        info.solid = solid;
+        auto* made = new SpriteActor();
+        owner->spawn(made, info);
+        made->size = size;
+        return made;
+    }
+    test::GLTestContext::Pixel at(int x, int y) const { return gl.readPixel(x, y); }
+    test::GLTestContext::Pixel centre() const { return gl.readPixel(32, 32); }
+
+    test::GLTestContext gl;
+    Renderer renderer;
+    std::unique_ptr<Game> game;
+    std::vector<std::unique_ptr<Game>> extraGames;
+
+private:
+    engine::ActorAssets* m_previousAssets = nullptr;
+};
+
+// Each channel within the software renderer's rounding of the expected one.
+testing::AssertionResult pixelIs(const test::GLTestContext::Pixel& p, int r, int g, int b, int a) {
+    if (test::near(p, r, g, b, a)) return testing::AssertionSuccess();
+    return testing::AssertionFailure()
+           << "got " << int(p.r) << "," << int(p.g) << "," << int(p.b) << "," << int(p.a)
+           << ", expected " << r << "," << g << "," << b << "," << a;
+}
+#define EXPECT_PIXEL(pixel, r, g, b, a) EXPECT_TRUE(pixelIs((pixel), (r), (g), (b), (a)))
+
+TEST_F(RendererTest, SceneAndWindowPassesDrawThroughTheirOwnCameras) {
+    // Scene in the left half, window tree in the right half.
+    auto* sceneCamera = game->getSceneCamera();
+    sceneCamera->viewport_size = V2(32, 64);
+    sceneCamera->world_size = V2(32, 64);
+    game->window_camera = camera<OrthographicCamera>(game->getWindow(), V2(32, 0), V2(32, 64));
+    sprite(game->getScene(), Colour(1, 0, 0, 1), V3(0, 0, 0));
+    sprite(game->getWindow(), Colour(0, 1, 0, 1), V3(0, 0, 0));
+    renderer.render(*game);
+    EXPECT_PIXEL(at(2, 32), 255, 0, 0, 255);
+    EXPECT_PIXEL(at(29, 60), 255, 0, 0, 255);
+    EXPECT_PIXEL(at(34, 32), 0, 255, 0, 255);
+    EXPECT_PIXEL(at(61, 3), 0, 255, 0, 255);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(RendererTest, WithoutASceneCameraOnlyTheWindowTreeIsDrawn) {
+    sprite(game->getScene(), Colour(1, 0, 0, 1), V3(0, 0, 0));
+    sprite(game->getWindow(), Colour(0, 1, 0, 1), V3(0, 0, 0), V2(8, 8));
+    game->window_camera = camera<OrthographicCamera>(game->getWindow(), V2(0, 0), V2(64, 64));
+    game->scene_camera = nullptr;
+    renderer.render(*game);
+    EXPECT_PIXEL(centre(), 0, 255, 0, 255);
+    EXPECT_PIXEL(at(5, 5), 0, 0, 0, 255);
+}
+
+TEST_F(RendererTest, NullGameDrawsNothing) {
+    glClearColor(0, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    renderer.render(nullptr);
+    EXPECT_PIXEL(centre(), 0, 0, 255, 255);
+    EXPECT_EQ(renderer.stateCache().counts().viewport, 0);
+}
+
+// The frame starts blue with depth 0 and depth writes off; each switch
+// clears only its buffer, and with both off nothing is touched.
+TEST_F(RendererTest, ClearSwitchesClearOnlyTheirBuffers) {
+    struct Case {
+        bool colourOn, depthOn;
+        int r, g, b;
+        float depth;
+    };
+    const Case cases[] = {
+        {false, false, 0, 0, 255, 0.0f},
+        {true, false, 255, 0, 0, 0.0f},
+        {false, true, 0, 0, 255, 1.0f},
+        {true, true, 255, 0, 0, 1.0f},
+    };
+    game->scene_camera = nullptr;
+    game->clear_color = Colour(1, 0, 0, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "colour " << c.colourOn << ", depth " << c.depthOn);
+        glDepthMask(GL_TRUE);
+        glClearColor(0, 0, 1, 1);
+        glClearDepth(0.0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        if (!c.depthOn) glDepthMask(GL_FALSE);
+        game->clear_color_on = c.colourOn;
+        game->clear_depth_on = c.depthOn;
+        renderer.render(*game);
+        EXPECT_PIXEL(centre(), c.r, c.g, c.b, 255);
+        float depth = -1.0f;
+        glReadPixels(32, 32, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+        EXPECT_NEAR(depth, c.depth, 1e-4);
+        GLboolean mask = GL_TRUE;
+        glGetBooleanv(GL_DEPTH_WRITEMASK, &mask);
+        EXPECT_EQ(mask == GL_TRUE, c.depthOn); // the depth-off frame leaves it off
+    }
+}
+
+// A solid actor behind a translucent one that comes first in the tree: the
+// solid one is still drawn first, so the translucent one blends over it.
+TEST_F(RendererTest, WithDepthSolidActorsDrawFirstAndTranslucentOnesBlendOverThem) {
+    game->clear_depth_on = true;
+    sprite(game->getScene(), Colour(0, 1, 0, 0.5f), V3(0, 0, -1));
+    sprite(game->getScene(), Colour(1, 0, 0, 1), V3(0, 0, 0), V2(64, 64), true);
+    renderer.render(*game);
+    EXPECT_PIXEL(centre(), 128, 128, 0, 191);
+}
+
+TEST_F(RendererTest, OpaquePassWritesDepthWithoutBlendingAndTheBlendedPassTheOpposite) {
+    RecordingCustomRenderer custom;
+    game->clear_depth_on = true;
+    auto* solid = game->spawn(new ActorBase());
+    solid->solid = true;
+    solid->custom_renderer = &custom;
+    auto* translucent = game->spawn(new ActorBase());
+    translucent->custom_renderer = &custom;
+    glDepthMask(GL_FALSE);
+    renderer.render(*game);
+    ASSERT_EQ(custom.calls.size(), 2u);
+    EXPECT_EQ(custom.calls[0].item.actor, solid);
+    EXPECT_TRUE(custom.calls[0].depthWrites);
+    EXPECT_FALSE(custom.calls[0].blending);
+    EXPECT_TRUE(custom.calls[0].depthTest);
+    EXPECT_EQ(custom.calls[1].item.actor, translucent);
+    EXPECT_FALSE(custom.calls[1].depthWrites);
+    EXPECT_TRUE(custom.calls[1].blending);
+    GLboolean mask = GL_FALSE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &mask);
+    EXPECT_EQ(mask, GL_TRUE);
+}
+
+TEST_F(RendererTest, WithoutDepthSolidActorsAreBlendedLikeTheRest) {
+    RecordingCustomRenderer custom;
+    auto* solid = game->spawn(new ActorBase());
+    solid->solid = true;
+    solid->custom_renderer = &custom;
+    renderer.render(*game);
+    ASSERT_EQ(custom.calls.size(), 1u);
+    EXPECT_TRUE(custom.calls[0].blending);
+    EXPECT_FALSE(custom.calls[0].depthTest);
+}
+
+// Both overlapping sprites are opaque, so the one drawn last shows, whatever
+// their order in the tree.
+TEST_F(RendererTest, OrthographicCameraDrawsTheSmallestZFirst) {
+    for (bool nearFirstInTree : {true, false}) {
+        SCOPED_TRACE(nearFirstInTree);
+        game = makeGame();
+        const Colour red(1, 0, 0, 1), green(0, 1, 0, 1);
+        if (nearFirstInTree) sprite(game->getScene(), green, V3(0, 0, 1));
+        sprite(game->getScene(), red, V3(0, 0, 2));
+        if (!nearFirstInTree) sprite(game->getScene(), green, V3(0, 0, 1));
+        renderer.render(*game);
+        EXPECT_PIXEL(centre(), 255, 0, 0, 255);
+    }
+}
+
+TEST_F(RendererTest, PerspectiveCameraDrawsTheFarthestFirst) {
+    for (bool nearFirstInTree : {true, false}) {
+        SCOPED_TRACE(nearFirstInTree);
+        game = makeGame();
+        auto* perspective =
+            camera<engine::PerspectiveCamera>(game->getScene(), V2(0, 0), V2(64, 64));
+        perspective->fov = 1.0f;
+        perspective->clipping_planes = V2(1, 100);
+        game->scene_camera = perspective;
+        const Colour near(0, 1, 0, 1), far(1, 0, 0, 1);
+        if (nearFirstInTree) sprite(game->getScene(), near, V3(0, 0, -5), V2(4, 4));
+        sprite(game->getScene(), far, V3(0, 0, -10), V2(20, 20));
+        if (!nearFirstInTree) sprite(game->getScene(), near, V3(0, 0, -5), V2(4, 4));
+        renderer.render(*game);
+        EXPECT_PIXEL(centre(), 0, 255, 0, 255);
+    }
+}
+
+TEST_F(RendererTest, ColoursMultiplyDownTheTreeClampedAtEveryLevel) {
+    struct Case {
+        const char* name;
+        Colour parent, child;
+        int r, g, b;
+    };
+    const Case cases[] = {
+        {"over one", Colour(1, 1, 1, 1), Colour(2, 2, 2, 1), 255, 255, 255},
+        {"negative", Colour(1, 1, 1, 1), Colour(-1, 0.5f, 2, 1), 0, 128, 255},
+        {"clamped at the parent first", Colour(4, 0.5f, 1, 1), Colour(0.5f, 4, 1, 1), 128, 255,
+         255},
+        {"NaN counts as 0", Colour(1, 1, 1, 1), Colour(kNaN, 1, 1, 1), 0, 255, 255},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        game = makeGame();
+        auto* parent = game->spawn(new ActorBase());
+        parent->color = c.parent;
+        sprite(parent, c.child, V3(0, 0, 0));
+        renderer.render(*game);
+        EXPECT_PIXEL(centre(), c.r, c.g, c.b, 255);
+    }
+}
+
+TEST_F(RendererTest, ZeroAlphaHidesTheActorAndItsSubtreeButNotCustomRenderers) {
+    RecordingCustomRenderer custom;
+    SpriteActor* parent = sprite(game->getScene(), Colour(1, 1, 1, 0), V3(0, 0, 0));
+    sprite(parent, Colour(0, 1, 0, 1), V3(0, 0, 0), V2(8, 8));
+    auto* drawnByHand = parent->spawn(new ActorBase());
+    drawnByHand->custom_renderer = &custom;
+    renderer.render(*game);
+    EXPECT_PIXEL(centre(), 0, 0, 0, 255);
+    EXPECT_EQ(renderer.stateCache().counts().meshBind, 0); // no mesh drawn at all
+    ASSERT_EQ(custom.calls.size(), 1u);
+    EXPECT_EQ(custom.calls[0].item.colour.a, 0.0f);
+}
+
+TEST_F(RendererTest, HiddenActorIsSkippedButItsOwnedActorsAreDrawn) {
+    RecordingCustomRenderer custom;
+    // White, so that its owned actors keep their own colours.
+    SpriteActor* parent = sprite(game->getScene(), Colour(1, 1, 1, 1), V3(0, 0, 0));
+    sprite(parent, Colour(0, 1, 0, 1), V3(0, 0, 0), V2(8, 8));
+    auto* hiddenCustom = parent->spawn(new ActorBase());
+    hiddenCustom->custom_renderer = &custom;
+    hiddenCustom->setHidden(true);
+    parent->setHidden(true);
+    renderer.render(*game);
+    EXPECT_PIXEL(centre(), 0, 255, 0, 255);
+    EXPECT_PIXEL(at(2, 2), 0, 0, 0, 255);
+    EXPECT_TRUE(custom.calls.empty());
+
+    parent->setHiddenRecursive(true);
+    renderer.render(*game);
+    EXPECT_PIXEL(centre(), 0, 0, 0, 255);
+}
+
+TEST_F(RendererTest, DestroyedActorAndItsSubtreeAreNotDrawn) {
+    SpriteActor* parent = sprite(game->getScene(), Colour(1, 1, 1, 1), V3(0, 0, 0), V2(8, 8));
+    sprite(parent, Colour(0, 1, 0, 1), V3(10, 0, 0), V2(4, 4));
+    renderer.render(*game);
+    EXPECT_PIXEL(centre(), 255, 255, 255, 255);
+    EXPECT_PIXEL(at(42, 32), 0, 255, 0, 255);
+    parent->destroy();
+    renderer.render(*game);
+    EXPECT_PIXEL(centre(), 0, 0, 0, 255);
+    EXPECT_PIXEL(at(42, 32), 0, 0, 0, 255);
+}
+
+TEST_F(RendererTest, SpriteSizeDoesNotStretchItsOwnedActors) {
+    SpriteActor* parent = sprite(game->getScene(), Colour(1, 1, 1, 1), V3(0, 0, 0), V2(100, 50));
+    parent->setHidden(true);
+    sprite(parent, Colour(0, 1, 0, 1), V3(0, 0, 0), V2(8, 8));
+    renderer.render(*game);
+    EXPECT_PIXEL(at(29, 29), 0, 255, 0, 255);
+    EXPECT_PIXEL(at(35, 35), 0, 255, 0, 255);
+    EXPECT_PIXEL(at(37, 32), 0, 0, 0, 255);
+    EXPECT_PIXEL(at(32, 27), 0, 0, 0, 255);
+}
+
+// Zoom 2 doubles x, y and the size; z is not scaled, so a sprite at z 6
+// stays inside the -10..10 clipping range.
+TEST_F(RendererTest, OrthographicZoomScalesXAndYButNotZ) {
+    static_cast<OrthographicCamera*>(game->getSceneCamera())->zoom_factor = 2;
+    sprite(game->getScene(), Colour(0, 1, 0, 1), V3(8, 0, 6), V2(8, 8));
+    renderer.render(*game);
+    EXPECT_PIXEL(at(41, 32), 0, 255, 0, 255);
+    EXPECT_PIXEL(at(54, 39), 0, 255, 0, 255);
+    EXPECT_PIXEL(at(38, 32), 0, 0, 0, 255);
+    EXPECT_PIXEL(at(57, 32), 0, 0, 0, 255);
+    EXPECT_PIXEL(at(48, 41), 0, 0, 0, 255);
+}
+
+TEST_F(RendererTest, ScaledRootMovesTheViewLikeTheRootsOwnTransform) {
+    // The root's world matrix sits left of the camera's inverse: a scene
+    // actor scaled by 2 with the camera outside it shows its tree at 4x.
+    game->getScene()->scale = V3(2, 2, 1);
+    auto* sceneCamera = camera<OrthographicCamera>(game->getRoot(), V2(0, 0), V2(64, 64));
+    game->scene_camera = sceneCamera;
+    sprite(game->getScene(), Colour(0, 1, 0, 1), V3(0, 0, 0), V2(4, 4));
+    renderer.render(*game);
+    EXPECT_PIXEL(at(25, 32), 0, 255, 0, 255);
+    EXPECT_PIXEL(at(38, 32), 0, 255, 0, 255);
+    EXPECT_PIXEL(at(22, 32), 0, 0, 0, 255);
+}
+
+TEST_F(RendererTest, CustomRendererGetsTheItemWithGLInANeutralState) {
+    RecordingCustomRenderer custom;
+    // A textured sprite drawn first leaves colour, texture and buffers set.
+    sprite(game->getScene(), Colour(1, 0, 0, 1), V3(0, 0, 0), V2(64, 64));
+    auto* actor = game->spawn(new ActorBase(), engine::SpawnInfo(V3(3, 4, 5)));
+    actor->color = Colour(0.5f, 0.25f, 2, 1);
+    actor->custom_renderer = &custom;
+    renderer.render(*game);
+    ASSERT_EQ(custom.calls.size(), 1u);
+    const auto& call = custom.calls[0];
+    EXPECT_EQ(call.item.actor, actor);
+    EXPECT_EQ(call.item.camera, game->getSceneCamera());
+    EXPECT_EQ(call.item.matrix.getTranslation(), V3(3, 4, 5));
+    EXPECT_EQ(call.item.colour, Colour(0.5f, 0.25f, 1, 1));
+    for (float channel : call.colour)
+        EXPECT_EQ(channel, 0.0f);
+    EXPECT_FALSE(call.texturing);
+    EXPECT_FALSE(call.vertexArray);
+    EXPECT_EQ(call.arrayBuffer, 0);
+    // The custom-drawn actor has no mesh: the sprite's red is all there is.
+    EXPECT_PIXEL(centre(), 255, 0, 0, 255);
+}
+
+TEST_F(RendererTest, SpriteAfterACustomRendererGetsItsStateSentAgain) {
+    RecordingCustomRenderer custom;
+    auto* actor = game->spawn(new ActorBase(), engine::SpawnInfo(V3(0, 0, 0)));
+    actor->custom_renderer = &custom;
+    sprite(game->getScene(), Colour(0, 0, 1, 1), V3(0, 0, 1), V2(64, 64));
+    renderer.render(*game);
+    ASSERT_EQ(custom.calls.size(), 1u);
+    EXPECT_PIXEL(centre(), 0, 0, 255, 255);
+}
+
+// A PNG read through the file layer, drawn on a full-frame sprite tinted by
+// the actor's colour.
+TEST_F(RendererTest, TextureFromAPngFileIsDrawnTintedByTheActorColour) {
+    std::string folder = (fs::temp_directory_path() / "zv-renderer-XXXXXX").string();
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    fs::create_directories(folder + "/art");
+    const std::string manifest =
+        R"({"schemes":[{"scheme":"art","path":"art","mode":"r","verify":false}]})";
+    ASSERT_TRUE(test::writeFile(folder + "/manifest.json",
+                                std::vector<uint8_t>(manifest.begin(), manifest.end())));
+    // Top row red, green; bottom row blue, white.
+    const std::vector<uint8_t> pixels = {255, 0, 0,   255, 0,   255, 0,   255,
+                                         0,   0, 255, 255, 255, 255, 255, 255};
+    ASSERT_TRUE(test::writeFile(folder + "/art/quad.png", test::encodePNG(2, 2, 4, pixels)));
+    engine::Files::get().setResourceFolder(folder);
+    engine::Files::get().loadManifest("manifest.json");
+
+    engine::SpawnInfo info;
+    info.texture = "art://quad";
+    info.color = Colour(1, 1, 0.5f, 1);
+    auto* quad = new SpriteActor();
+    game->spawn(quad, info);
+    quad->size = V2(64, 64);
+    ASSERT_NE(quad->getTexture(), nullptr);
+    renderer.render(*game);
+    EXPECT_PIXEL(at(8, 56), 255, 0, 0, 255);
+    EXPECT_PIXEL(at(56, 56), 0, 255, 0, 255);
+    EXPECT_PIXEL(at(8, 8), 0, 0, 128, 255);
+    EXPECT_PIXEL(at(56, 8), 255, 255, 128, 255);
+
+    game.reset();
+    engine::Textures::get().destroyDead();
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+}
+
+// Another texture than "builtin://white", made in memory.
+std::unique_ptr<engine::ActorTexture> otherTexture() {
+    engine::Image image;
+    image.resize(Vector2<int>(2, 2), 32);
+    for (int i = 0; i < 16; ++i)
+        image.getData()[i] = 255;
+    const engine::URI uri("test://other");
+    if (!engine::Textures::get().isCached(uri))
+        return engine::Textures::get().createTexture(uri, image);
+    return engine::Textures::get().getTexture(uri);
+}
+
+TEST_F(RendererTest, ThousandSpritesSharingATextureBindItAndTheMeshOnce) {
+    for (int i = 0; i < 1000; ++i)
+        sprite(game->getScene(), Colour(1, 1, 1, 1), V3(float(i % 40 - 20), float(i / 40 - 12), 0),
+               V2(2, 2));
+    for (int frame = 0; frame < 2; ++frame) {
+        SCOPED_TRACE(frame);
+        renderer.stateCache().resetCounts();
+        renderer.render(*game);
+        const engine::GLStateCache::Counts& counts = renderer.stateCache().counts();
+        EXPECT_EQ(counts.textureBind, 1);
+        EXPECT_EQ(counts.meshBind, 1);
+        EXPECT_EQ(counts.colour, 1);
+        EXPECT_EQ(counts.textureDisable, 0);
+        EXPECT_EQ(counts.meshUnbind, 0);
+        EXPECT_EQ(counts.depthTest, 1);
+        // Viewport, blend function and blending carry over to later frames.
+        EXPECT_EQ(counts.viewport, frame == 0 ? 1 : 0);
+        EXPECT_EQ(counts.blendFunction, frame == 0 ? 1 : 0);
+        EXPECT_EQ(counts.blending, frame == 0 ? 1 : 0);
+    }
+    EXPECT_PIXEL(centre(), 255, 255, 255, 255);
+}
+
+// Sprites alternate between two textures in the tree; the sort groups them
+// unless distinct depths decide the order first.
+TEST_F(RendererTest, SortingGroupsItemsByTextureToSaveBinds) {
+    struct Case {
+        const char* name;
+        bool depthOn, solid, distinctZ;
+        int64_t binds;
+    };
+    const Case cases[] = {
+        {"opaque list", true, true, false, 2},
+        {"blended ties", false, false, false, 2},
+        {"blended by depth", false, false, true, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        game = makeGame();
+        game->clear_depth_on = c.depthOn;
+        for (int i = 0; i < 100; ++i) {
+            const float z = c.distinctZ ? float(i) * 0.05f : 0.0f;
+            SpriteActor* s =
+                sprite(game->getScene(), Colour(1, 1, 1, 1), V3(0, 0, z), V2(2, 2), c.solid);
+            if (i % 2) s->setTexture(otherTexture());
+        }
+        renderer.stateCache().resetCounts();
+        renderer.render(*game);
+        EXPECT_EQ(renderer.stateCache().counts().textureBind, c.binds);
+    }
+}
+
+// One actor at a NaN location among many: the frame draws the others.
+TEST_F(RendererTest, NaNLocationDoesNotBreakTheFrame) {
+    for (bool orthographic : {true, false}) {
+        SCOPED_TRACE(orthographic);
+        game = makeGame();
+        if (!orthographic) {
+            auto* perspective =
+                camera<engine::PerspectiveCamera>(game->getScene(), V2(0, 0), V2(64, 64));
+            perspective->fov = 1.0f;
+            perspective->clipping_planes = V2(1, 100);
+            game->scene_camera = perspective;
+        }
+        const float z = orthographic ? 0.0f : -20.0f;
+        std::mt19937 random(7);
+        for (int i = 0; i < 100; ++i)
+            sprite(game->getScene(), Colour(0, 1, 0, 1),
+                   V3(float(random() % 9) - 4, float(random() % 9) - 4, z + float(random() % 5)),
+                   V2(2, 2));
+        sprite(game->getScene(), Colour(1, 0, 0, 1), V3(kNaN, kNaN, kNaN), V2(64, 64));
+        sprite(game->getScene(), Colour(1, 0, 0, 1), V3(0, 0, kInf), V2(64, 64));
+        sprite(game->getScene(), Colour(0, 1, 0, 1), V3(0, 0, z), V2(64, 64));
+        renderer.render(*game);
+        EXPECT_PIXEL(centre(), 0, 255, 0, 255);
+    }
+}
+
+// Depth testing follows each game's own switch: a game without depth draws
+// over the depth an earlier game left in the buffer.
+TEST_F(RendererTest, DepthStateDoesNotLeakIntoAGameWithoutDepth) {
+    game->clear_depth_on = true;
+    sprite(game->getScene(), Colour(1, 0, 0, 1), V3(0, 0, -5), V2(64, 64), true);
+    std::unique_ptr<Game> flat = makeGame();
+    sprite(flat->getScene(), Colour(0, 1, 0, 1), V3(0, 0, 5), V2(16, 16));
+
+    renderer.render(*game);
+    EXPECT_PIXEL(centre(), 255, 0, 0, 255);
+    renderer.render(*flat);
+    EXPECT_PIXEL(centre(), 0, 255, 0, 255);
+    EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+    renderer.render(*game);
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_PIXEL(centre(), 255, 0, 0, 255);
+    flat.reset();
+}
+
+TEST_F(RendererTest, DepthTestHidesWhatIsBehindASolidActor) {
+    game->clear_depth_on = true;
+    sprite(game->getScene(), Colour(1, 0, 0, 1), V3(0, 0, -5), V2(16, 16), true);
+    sprite(game->getScene(), Colour(0, 1, 0, 1), V3(0, 0, 5), V2(64, 64), true);
+    renderer.render(*game);
+    EXPECT_PIXEL(centre(), 255, 0, 0, 255);
+    EXPECT_PIXEL(at(3, 3), 0, 255, 0, 255);
+}
+
+TEST_F(RendererTest, ViewportIsTruncatedAndSentOnlyWhenItChanges) {
+    struct Case {
+        V2 offset, size;
+        GLint expected[4];
+        int64_t sent;
+    };
+    const Case cases[] = {
+        {V2(10.9f, 5.5f), V2(20.7f, 30.2f), {10, 5, 20, 30}, 1},
+        {V2(10.9f, 5.5f), V2(20.7f, 30.2f), {10, 5, 20, 30}, 0},
+        {V2(-3.7f, 0), V2(64, 64), {-3, 0, 64, 64}, 1},
+        {V2(kNaN, 1e20f), V2(64, 64), {0, 0, 64, 64}, 1},
+    };
+    auto* sceneCamera = game->getSceneCamera();
+    for (const Case& c : cases) {
+        sceneCamera->viewport_offset = c.offset;
+        sceneCamera->viewport_size = c.size;
+        renderer.stateCache().resetCounts();
+        renderer.render(*game);
+        GLint viewport[4] = {};
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(viewport[i], c.expected[i]) << i;
+        EXPECT_EQ(renderer.stateCache().counts().viewport, c.sent);
+    }
+}
+
+TEST_F(RendererTest, PurgedCameraIsSkippedAndTheWindowPassStillRuns) {
+    sprite(game->getScene(), Colour(1, 0, 0, 1), V3(0, 0, 0));
+    game->window_camera = camera<OrthographicCamera>(game->getWindow(), V2(0, 0), V2(64, 64));
+    sprite(game->getWindow(), Colour(0, 0, 1, 1), V3(20, 20, 0), V2(8, 8));
+    game->getSceneCamera()->destroy();
+    game->removeDestroyedActors();
+    ASSERT_EQ(game->getSceneCamera(), nullptr);
+    renderer.render(*game);
+    EXPECT_PIXEL(centre(), 0, 0, 0, 255);
+    EXPECT_PIXEL(at(52, 52), 0, 0, 255, 255);
+}
+
+// Collect without GL: the window actor's items and the order of the lists.
+TEST(RendererCollectTest, ItemsFollowTheirSubtreesAndGoToTheListOfTheirKind) {
+    ActorBase root;
+    auto* a = root.spawn(new ActorBase());
+    auto* b = a->spawn(new ActorBase());
+    auto* c = root.spawn(new ActorBase());
+    c->solid = true;
+    auto* hidden = root.spawn(new ActorBase());
+    hidden->setHiddenRecursive(true);
+    hidden->spawn(new ActorBase());
+    std::vector<RenderItem> opaque, blended;
+    const Matrix4<float> identity = Matrix4<float>::createIdentity();
+    Renderer::collect(true, nullptr, &root, opaque, blended, identity, Colour(1, 1, 1, 1));
+    ASSERT_EQ(opaque.size(), 1u);
+    EXPECT_EQ(opaque[0].actor, c);
+    ASSERT_EQ(blended.size(), 3u);
+    EXPECT_EQ(blended[0].actor, b);
+    EXPECT_EQ(blended[1].actor, a);
+    EXPECT_EQ(blended[2].actor, &root);
+    ActorBase::deleteOwnedTree(&root);
+}
+
+TEST(RendererCollectTest, DeepChainIsWalkedWithoutRecursion) {
+    // Built from the tip up: each link is then checked in constant time.
+    auto* tip = new ActorBase();
+    ActorBase* top = tip;
+    for (int i = 0; i < 100000; ++i) {
+        auto* above = new ActorBase();
+        top->setOwner(above);
+        top = above;
+    }
+    ActorBase root;
+    root.spawn(top);
+    std::vector<RenderItem> opaque, blended;
+    Renderer::collect(false, nullptr, &root, opaque, blended, Matrix4<float>::createIdentity(),
+                      Colour(1, 1, 1, 1));
+    EXPECT_EQ(blended.size(), 100002u);
+    EXPECT_EQ(blended.front().actor, tip);
+    ActorBase::deleteOwnedTree(&root);
+}
+
+// The three orders stay strict weak orders with NaN and infinite keys: no
+// item before itself, never both ways, and "neither before the other" is
+// transitive. Checked over every pair and triple of a small mixed set.
+TEST(RendererSortTest, OrdersStayStrictWeakWithNaNAndInfinities) {
+    const float values[] = {kNaN, -kNaN, kInf, -kInf, 0.0f, -0.0f, 1.0f, 1.0f, -2.0f, kNaN};
+    std::vector<std::unique_ptr<ActorBase>> actors;
+    std::vector<RenderItem> items;
+    for (float v : values) {
+        actors.push_back(std::make_unique<ActorBase>());
+        RenderItem item;
+        item.actor = actors.back().get();
+        item.matrix = Matrix4<float>::createTranslate(v, 0, v);
+        items.push_back(item);
+    }
+    using Compare = bool (*)(const RenderItem&, const RenderItem&);
+    const Compare orders[] = {Renderer::compareByTexture, Renderer::compareByDepth,
+                              Renderer::compareByDistance};
+    for (Compare less : orders) {
+        auto equivalent = [&](const RenderItem& x, const RenderItem& y) {
+            return !less(x, y) && !less(y, x);
+        };
+        for (const RenderItem& a : items) {
+            EXPECT_FALSE(less(a, a));
+            for (const RenderItem& b : items) {
+                EXPECT_FALSE(less(a, b) && less(b, a));
+                for (const RenderItem& c : items) {
+                    if (less(a, b) && less(b, c)) {
+                        EXPECT_TRUE(less(a, c));
+                    }
+                    if (equivalent(a, b) && equivalent(b, c)) {
+                        EXPECT_TRUE(equivalent(a, c));
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(RendererSortTest, NaNDepthSortsAsTheFarthestKey) {
+    std::vector<std::unique_ptr<ActorBase>> actors;
+    std::vector<RenderItem> blended, none;
+    std::mt19937 random(3);
+    for (int i = 0; i < 100; ++i) {
+        actors.push_back(std::make_unique<ActorBase>());
+        RenderItem item;
+        item.actor = actors.back().get();
+        const float z = i == 50 ? kNaN : float(random() % 1000) * 0.01f;
+        item.matrix = Matrix4<float>::createTranslate(0, 0, z);
+        blended.push_back(item);
+    }
+    OrthographicCamera ortho;
+    Renderer::sortItems(false, &ortho, none, blended);
+    EXPECT_TRUE(std::isnan(blended.back().matrix.m[11]));
+    EXPECT_TRUE(std::is_sorted(blended.begin(), blended.end(), Renderer::compareByDepth));
+    engine::PerspectiveCamera perspective;
+    Renderer::sortItems(false, &perspective, none, blended);
+    EXPECT_TRUE(std::isnan(blended.front().matrix.m[11]));
+    EXPECT_TRUE(std::is_sorted(blended.begin(), blended.end(), Renderer::compareByDistance));
+}
+
+TEST(RendererSortTest, ItemsWithoutAnActorAreNeverBeforeAnything) {
+    ActorBase actor;
+    RenderItem with, without;
+    with.actor = &actor;
+    for (auto less :
+         {Renderer::compareByTexture, Renderer::compareByDepth, Renderer::compareByDistance}) {
+        EXPECT_FALSE(less(with, without));
+        EXPECT_FALSE(less(without, with));
+    }
+}
+
+} // namespace
