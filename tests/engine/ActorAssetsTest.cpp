@@ -11,6 +11,7 @@
 #include "engine/ActorAssets.h"
 #include "engine/ActorBase.h"
 #include "engine/RootActor.h"
+#include "support/FakeActorAssets.h"
 
 namespace {
 
@@ -39,11 +40,8 @@ private:
 
 // Textures "tex://<name>" exist for any name except "tex://missing"; meshes
 // are looked up in `meshes`. Counts every mesh handed back.
-class FakeAssets : public engine::ActorAssets {
+class FakeAssets : public test::FakeActorAssets {
 public:
-    FakeAssets() : m_previous(engine::setActorAssets(this)) {}
-    ~FakeAssets() override { engine::setActorAssets(m_previous); }
-
     std::unique_ptr<engine::ActorTexture> loadTexture(const engine::URI& uri,
                                                       const engine::TextureOptions&) override {
         if (uri.m_scheme != "tex" || uri.m_path == "missing") return nullptr;
@@ -55,25 +53,11 @@ public:
         return nullptr;
     }
     void releaseDynamicMesh(const ActorMesh* mesh) override { released.push_back(mesh); }
-    std::shared_ptr<engine::DynamicActorMesh>
-    createDynamicMesh(const engine::DynamicMeshVertex::VertexType&, int, uint32_t) override {
-        return nullptr;
-    }
-    std::unique_ptr<engine::ActorTexture> createTextTexture(const engine::URI&, const std::string&,
-                                                            const engine::TextFormat&,
-                                                            Vector2<float>& size) override {
-        size = Vector2<float>(0.0f, 0.0f);
-        return nullptr;
-    }
-    void destroyTexture(const engine::URI&) override {}
 
     std::shared_ptr<ActorMesh> staticMesh = std::make_shared<TestMesh>(false);
     std::shared_ptr<ActorMesh> dynamicMesh = std::make_shared<TestMesh>(true);
     std::vector<const ActorMesh*> released;
     std::vector<std::string> deletedTextures;
-
-private:
-    engine::ActorAssets* m_previous;
 };
 
 std::string textureName(const ActorBase& actor) {

@@ -21,6 +21,7 @@
 #include "engine/widgets/Window.h"
 #include "support/FakeClock.h"
 #include "support/RecordingScriptCaller.h"
+#include "support/FakeActorAssets.h"
 
 namespace {
 
@@ -33,32 +34,11 @@ using engine::input::KeyEvent;
 
 // Every mesh name resolves to one shared static mesh, so that sprites get a
 // mesh when created (the game must clear the window actor's).
-class FakeAssets : public engine::ActorAssets {
+class FakeAssets : public test::FakeActorAssets {
 public:
-    FakeAssets() : m_previous(engine::setActorAssets(this)) {}
-    ~FakeAssets() override { engine::setActorAssets(m_previous); }
-    std::unique_ptr<engine::ActorTexture> loadTexture(const engine::URI&,
-                                                      const engine::TextureOptions&) override {
-        return nullptr;
-    }
     std::shared_ptr<engine::ActorMesh> loadMesh(const engine::URI&) override { return mesh; }
-    void releaseDynamicMesh(const engine::ActorMesh*) override {}
-    std::shared_ptr<engine::DynamicActorMesh>
-    createDynamicMesh(const engine::DynamicMeshVertex::VertexType&, int, uint32_t) override {
-        return nullptr;
-    }
-    std::unique_ptr<engine::ActorTexture> createTextTexture(const engine::URI&, const std::string&,
-                                                            const engine::TextFormat&,
-                                                            Vector2<float>& size) override {
-        size = Vector2<float>(0.0f, 0.0f);
-        return nullptr;
-    }
-    void destroyTexture(const engine::URI&) override {}
 
     std::shared_ptr<engine::ActorMesh> mesh = std::make_shared<engine::ActorMesh>();
-
-private:
-    engine::ActorAssets* m_previous;
 };
 
 // An actor that records the steps it is ticked with and its deletion.

@@ -13,6 +13,7 @@
 #include "engine/RootActor.h"
 #include "engine/SpawnInfo.h"
 #include "support/RecordingScriptCaller.h"
+#include "support/FakeActorAssets.h"
 
 namespace {
 
@@ -28,11 +29,8 @@ public:
 class NamedMesh : public engine::ActorMesh {};
 
 // Knows one texture and one mesh; records what it was asked for.
-class FakeAssets : public engine::ActorAssets {
+class FakeAssets : public test::FakeActorAssets {
 public:
-    FakeAssets() : m_previous(engine::setActorAssets(this)) {}
-    ~FakeAssets() override { engine::setActorAssets(m_previous); }
-
     std::unique_ptr<engine::ActorTexture>
     loadTexture(const engine::URI& uri, const engine::TextureOptions& options) override {
         textureRequests.push_back(uri.getURI());
@@ -44,26 +42,11 @@ public:
         meshRequests.push_back(uri.getURI());
         return uri.getURI() == "mesh://quad" ? quad : nullptr;
     }
-    void releaseDynamicMesh(const engine::ActorMesh*) override {}
-    std::shared_ptr<engine::DynamicActorMesh>
-    createDynamicMesh(const engine::DynamicMeshVertex::VertexType&, int, uint32_t) override {
-        return nullptr;
-    }
-    std::unique_ptr<engine::ActorTexture> createTextTexture(const engine::URI&, const std::string&,
-                                                            const engine::TextFormat&,
-                                                            Vector2<float>& size) override {
-        size = Vector2<float>(0.0f, 0.0f);
-        return nullptr;
-    }
-    void destroyTexture(const engine::URI&) override {}
 
     std::shared_ptr<engine::ActorMesh> quad = std::make_shared<NamedMesh>();
     std::vector<std::string> textureRequests;
     std::vector<std::string> meshRequests;
     engine::TextureOptions lastOptions{7, true};
-
-private:
-    engine::ActorAssets* m_previous;
 };
 
 // A class whose initialize sets its own defaults after the base (and so

@@ -17,6 +17,7 @@
 #include "engine/widgets/SpriteActor.h"
 #include "engine/widgets/Window.h"
 #include "support/RecordingScriptCaller.h"
+#include "support/FakeActorAssets.h"
 
 namespace {
 
@@ -34,36 +35,14 @@ public:
 };
 
 // Knows every mesh name; records what it was asked for.
-class FakeAssets : public engine::ActorAssets {
+class FakeAssets : public test::FakeActorAssets {
 public:
-    FakeAssets() : m_previous(engine::setActorAssets(this)) {}
-    ~FakeAssets() override { engine::setActorAssets(m_previous); }
-
-    std::unique_ptr<engine::ActorTexture> loadTexture(const engine::URI&,
-                                                      const engine::TextureOptions&) override {
-        return nullptr;
-    }
     std::shared_ptr<engine::ActorMesh> loadMesh(const engine::URI& uri) override {
         meshRequests.push_back(uri.getURI());
         return std::make_shared<NamedMesh>(uri.getURI());
     }
-    void releaseDynamicMesh(const engine::ActorMesh*) override {}
-    std::shared_ptr<engine::DynamicActorMesh>
-    createDynamicMesh(const engine::DynamicMeshVertex::VertexType&, int, uint32_t) override {
-        return nullptr;
-    }
-    std::unique_ptr<engine::ActorTexture> createTextTexture(const engine::URI&, const std::string&,
-                                                            const engine::TextFormat&,
-                                                            Vector2<float>& size) override {
-        size = Vector2<float>(0.0f, 0.0f);
-        return nullptr;
-    }
-    void destroyTexture(const engine::URI&) override {}
 
     std::vector<std::string> meshRequests;
-
-private:
-    engine::ActorAssets* m_previous;
 };
 
 std::string meshName(const ActorBase* actor) {
