@@ -367,19 +367,6 @@ engine::TexturePtr stripTexture() {
     return texture->upload(image) ? texture : nullptr;
 }
 
-void drawFullQuad() {
-    const float vertices[] = {-1, -1, 1, -1, 1, 1, -1, 1};
-    const float coords[] = {0, 0, 1, 0, 1, 1, 0, 1};
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glVertexPointer(2, GL_FLOAT, 0, vertices);
-    glTexCoordPointer(2, GL_FLOAT, 0, coords);
-    glColor4f(1, 1, 1, 1);
-    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    glDisableClientState(GL_VERTEX_ARRAY);
-}
-
 TEST_F(Animation, BindLoadsTheTextureMatrixTimesTheFrameMatrix) {
     AnimatedTextureInstance instance = make();
     instance.update(0.35f); // frame c: offset 0.5, size 0.25 x 1
@@ -417,13 +404,13 @@ TEST_F(Animation, DrawingShowsTheCurrentFrame) {
         instance.update(step.dt);
         glClear(GL_COLOR_BUFFER_BIT);
         instance.bind();
-        drawFullQuad();
+        test::drawFullQuad();
         EXPECT_TRUE(test::near(m_gl.readPixel(5, 5), step.r, step.g, step.b, 255));
         EXPECT_TRUE(test::near(m_gl.readPixel(58, 58), step.r, step.g, step.b, 255));
     }
     instance.reset(state("jump", 2));
     instance.bind();
-    drawFullQuad();
+    test::drawFullQuad();
     EXPECT_TRUE(test::near(m_gl.readPixel(32, 32), 255, 255, 255, 255)); // d
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }

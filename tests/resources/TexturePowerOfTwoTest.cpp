@@ -40,19 +40,6 @@ Image imageOf(int width, int height, uint32_t bitsPerPixel,
     return image;
 }
 
-void drawFullQuad() {
-    const float vertices[] = {-1, -1, 1, -1, 1, 1, -1, 1};
-    const float coords[] = {0, 0, 1, 0, 1, 1, 0, 1};
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glVertexPointer(2, GL_FLOAT, 0, vertices);
-    glTexCoordPointer(2, GL_FLOAT, 0, coords);
-    glColor4f(1, 1, 1, 1);
-    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    glDisableClientState(GL_VERTEX_ARRAY);
-}
-
 class PowerOfTwo : public testing::Test {
 protected:
     void SetUp() override {
@@ -155,7 +142,7 @@ TEST_F(PowerOfTwo, EnlargedTextureDrawsTheWholePictureOnly) {
     EXPECT_EQ(instance->getTexture()->getMemorySize().x, 4);
     instance->filter(Texture::Filter_Nearest);
     instance->bind();
-    drawFullQuad();
+    test::drawFullQuad();
     const struct {
         int x, y, r, g, b;
     } probes[] = {
@@ -189,13 +176,13 @@ TEST_F(PowerOfTwo, AnimatedFrameIsCutFromThePictureNotTheMargin) {
     glGetFloatv(GL_TEXTURE_MATRIX, loaded);
     EXPECT_FLOAT_EQ(loaded[0], 0.75f * 0.3333f); // texture scale times frame size
     EXPECT_FLOAT_EQ(loaded[12], 0.75f * 0.3334f);
-    drawFullQuad();
+    test::drawFullQuad();
     EXPECT_TRUE(test::near(m_gl.readPixel(2, 32), 0, 255, 0, 255));
     EXPECT_TRUE(test::near(m_gl.readPixel(61, 32), 0, 255, 0, 255));
 
     instance.update(1.5f);
     instance.bind();
-    drawFullQuad();
+    test::drawFullQuad();
     EXPECT_TRUE(test::near(m_gl.readPixel(2, 32), 0, 0, 255, 255));
     EXPECT_TRUE(test::near(m_gl.readPixel(61, 32), 0, 0, 255, 255));
 }

@@ -42,20 +42,6 @@ Image imageOf(int width, int height, uint32_t bitsPerPixel,
     return image;
 }
 
-// Draws the bound texture over the whole viewport, coordinates 0..1.
-void drawFullQuad() {
-    const float vertices[] = {-1, -1, 1, -1, 1, 1, -1, 1};
-    const float coords[] = {0, 0, 1, 0, 1, 1, 0, 1};
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glVertexPointer(2, GL_FLOAT, 0, vertices);
-    glTexCoordPointer(2, GL_FLOAT, 0, coords);
-    glColor4f(1, 1, 1, 1);
-    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    glDisableClientState(GL_VERTEX_ARRAY);
-}
-
 GLint texParameter(GLenum name) {
     GLint value = 0;
     glGetTexParameteriv(GL_TEXTURE_2D, name, &value);
@@ -133,7 +119,7 @@ TEST_F(TextureFiles, PngTextureIsUploadedAndDrawsItsPixels) {
 
     instance->filter(Texture::Filter_Nearest);
     instance->bind();
-    drawFullQuad();
+    test::drawFullQuad();
     EXPECT_TRUE(test::near(m_gl.readPixel(10, 48), 255, 0, 0, 255));
     EXPECT_TRUE(test::near(m_gl.readPixel(32, 48), 0, 255, 0, 255));
     EXPECT_TRUE(test::near(m_gl.readPixel(53, 48), 0, 0, 255, 255));
@@ -218,7 +204,7 @@ TEST_F(TextureFiles, FormatsDrawAsTheirGLLayouts) {
         TextureInstance instance(texture);
         glClear(GL_COLOR_BUFFER_BIT);
         instance.bind();
-        drawFullQuad();
+        test::drawFullQuad();
         EXPECT_TRUE(test::near(m_gl.readPixel(32, 32), c.r, c.g, c.b, c.a));
     }
 }
@@ -369,7 +355,7 @@ TEST_F(TextureFiles, PngIsPreferredOverJpg) {
     ASSERT_TRUE(both);
     EXPECT_EQ(both->getTexture()->getURI().getURI(), "tex://both");
     both->bind();
-    drawFullQuad();
+    test::drawFullQuad();
     EXPECT_TRUE(test::near(m_gl.readPixel(32, 32), 255, 0, 0, 255));
 
     auto only = Textures::get().getTexture(URI("tex://only"));
@@ -378,7 +364,7 @@ TEST_F(TextureFiles, PngIsPreferredOverJpg) {
     EXPECT_EQ(only->getTexture()->getSize().x, 2);
     EXPECT_EQ(only->getTexture()->getOptions().format, Texture::Format_RGB);
     only->bind();
-    drawFullQuad();
+    test::drawFullQuad();
     EXPECT_TRUE(test::near(m_gl.readPixel(32, 32), 0, 0, 255, 255));
 }
 
@@ -398,7 +384,7 @@ TEST_F(TextureFiles, UndecodablePngFailsWithoutTryingJpgAndIsTriedAgainLater) {
     auto instance = Textures::get().getTexture(URI("tex://pic"));
     ASSERT_TRUE(instance);
     instance->bind();
-    drawFullQuad();
+    test::drawFullQuad();
     EXPECT_TRUE(test::near(m_gl.readPixel(32, 32), 0, 255, 0, 255));
 }
 
@@ -441,7 +427,7 @@ TEST_F(TextureFiles, BuiltinWhiteIsATwoByTwoWhiteRgbaTexture) {
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT);
     first->bind();
-    drawFullQuad();
+    test::drawFullQuad();
     EXPECT_TRUE(test::near(m_gl.readPixel(5, 60), 255, 255, 255, 255));
 }
 
@@ -561,7 +547,7 @@ TEST_F(TextureFiles, SheetBesideTheTextureGivesAnimatedInstances) {
     // bind dispatches to the animated instance: the right half is shown.
     animated->filter(Texture::Filter_Nearest);
     static_cast<TextureInstance*>(animated)->bind();
-    drawFullQuad();
+    test::drawFullQuad();
     EXPECT_TRUE(test::near(m_gl.readPixel(5, 32), 0, 0, 255, 255));
 }
 

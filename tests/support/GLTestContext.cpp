@@ -69,6 +69,19 @@ std::vector<uint8_t> GLTestContext::readPixels() const {
     return pixels;
 }
 
+void drawFullQuad() {
+    const float vertices[] = {-1, -1, 1, -1, 1, 1, -1, 1};
+    const float coords[] = {0, 0, 1, 0, 1, 1, 0, 1};
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glVertexPointer(2, GL_FLOAT, 0, vertices);
+    glTexCoordPointer(2, GL_FLOAT, 0, coords);
+    glColor4f(1, 1, 1, 1);
+    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+}
+
 bool near(const GLTestContext::Pixel& p, int r, int g, int b, int a, int tolerance) {
     auto close = [tolerance](int x, int y) { return std::abs(x - y) <= tolerance; };
     return close(p.r, r) && close(p.g, g) && close(p.b, b) && close(p.a, a);

@@ -41,6 +41,10 @@ private:
     std::string m_error;
 };
 
+// Draws the bound texture over the whole viewport (-1..1 with identity
+// matrices) in white, texture coordinates 0..1.
+void drawFullQuad();
+
 // True when each channel differs by at most `tolerance` (the software
 // renderer rounds blends).
 bool near(const GLTestContext::Pixel& p, int r, int g, int b, int a, int tolerance = 4);
