@@ -14,6 +14,7 @@ ZV_DEFINE_CLASS(Game, class_base, "Game")
 Game::Game() = default;
 
 Game::~Game() {
+    releaseAnchor();
     if (RootActor* root = m_root.get()) {
         ActorBase::deleteOwnedTree(root);
         delete root;

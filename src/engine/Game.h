@@ -13,7 +13,8 @@
 // and rendered while it is the top live game; destroyed (script "destroy",
 // both trees destroyed, flag set; skipped by the frame step from then on);
 // deleted by the engine at the end of a frame step. Deleting deletes every
-// actor of both trees and runs no script hook.
+// actor of both trees and runs no script hook; a WeakRef<Game> reads null
+// from then on.
 
 #include "engine/ClassInfo.h"
 #include "engine/ScriptValue.h"
@@ -30,12 +31,14 @@ class RootActor;
 class Window;
 struct SpawnInfo;
 
-class Game : public class_base {
+class Game : public class_base, public Anchored {
     ZV_DECLARE_CLASS()
 public:
     Game();
-    // Deletes both trees (descendants first) and the root, without hooks;
-    // then releases the script value.
+    // Releases weak references first (they read null from then on), deletes
+    // both trees (descendants first) and the root, without hooks; then
+    // releases the script value. Subclasses with a destructor of their own
+    // call releaseAnchor() first.
     ~Game() override;
     Game(const Game&) = delete;
     Game& operator=(const Game&) = delete;

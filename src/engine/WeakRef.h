@@ -21,13 +21,22 @@ public:
 
     // The block shared with every reference to this object.
     struct Anchor {
-        Anchored* target;
+        // The object; null once it is deleted.
+        Anchored* target = nullptr;
+        // Set while a script value owns the object (made by a script
+        // constructor and not yet handed to the engine by an adopting call);
+        // the scripting layer deletes such an object when the script lets go
+        // of it. False for everything the engine made or adopted.
+        bool held_by_script = false;
     };
+    // The object's block (made on first use); null once the object is being
+    // destroyed.
     std::shared_ptr<Anchor> anchor() const {
-        if (m_released)
-            return nullptr;
-        if (!m_anchor)
-            m_anchor = std::make_shared<Anchor>(Anchor{const_cast<Anchored*>(this)});
+        if (m_released) return nullptr;
+        if (!m_anchor) {
+            m_anchor = std::make_shared<Anchor>();
+            m_anchor->target = const_cast<Anchored*>(this);
+        }
         return m_anchor;
     }
 

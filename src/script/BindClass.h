@@ -7,11 +7,22 @@
 // object raises "No matching overload found, candidates:". A cast never
 // copies the object nor changes who owns it.
 //
+// A class derived from engine::Anchored is held through lua::ScriptPtr (see
+// ScriptPtr.h): script values of it never dangle, a deleted object raises
+// "attempt to use a deleted <class>" (casts included), and what its script
+// constructors make is a lua::ScriptObject<T> owned by the script until an
+// adopting call hands it to the engine. Other classes are held as luabind
+// holds them (plain pointers for engine objects).
+//
 // Include only in binding translation units (luabind is heavy to compile).
+
+#include <type_traits>
 
 #include <luabind/luabind.hpp>
 
 #include "engine/ClassInfo.h"
+#include "engine/WeakRef.h"
+#include "script/ScriptPtr.h"
 
 namespace lua {
 
@@ -48,9 +59,19 @@ const T* fast_cast_const(const engine::class_base& object) {
     return fast_cast<T>(const_cast<engine::class_base*>(&object));
 }
 
+// The luabind declaration bindClass returns for T with base B.
+template <class T, class B, bool = std::is_base_of<engine::Anchored, T>::value>
+struct BoundClass {
+    using type = luabind::class_<T, luabind::bases<B>>;
+};
 template <class T, class B>
-luabind::class_<T, luabind::bases<B>> bindClass(const char* name) {
-    return luabind::class_<T, luabind::bases<B>>(name)
+struct BoundClass<T, B, true> {
+    using type = luabind::class_<T, luabind::bases<B>, ScriptPtr<T>, ScriptObject<T>>;
+};
+
+template <class T, class B>
+typename BoundClass<T, B>::type bindClass(const char* name) {
+    return typename BoundClass<T, B>::type(name)
         .scope[luabind::def("exact_cast", &exact_cast<T>),
                luabind::def("exact_cast", &exact_cast_const<T>),
                luabind::def("fast_cast", &fast_cast<T>),

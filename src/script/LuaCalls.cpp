@@ -11,6 +11,7 @@ extern "C" {
 #include "engine/DebugLog.h"
 #include "script/LuaState.h"
 #include "script/LuaValue.h"
+#include "script/ScriptPtr.h"
 
 namespace lua {
 
@@ -76,10 +77,9 @@ bool pushArguments(lua_State* L, const engine::ScriptArg* args, std::size_t coun
             const engine::ScriptArg& arg = args[i];
             switch (arg.kind) {
             case engine::ScriptArg::Kind::Object:
-                if (arg.object)
-                    luabind::detail::convert_to_lua(L, arg.object);
-                else
-                    lua_pushnil(L);
+                // A script-made object as its own script value, any other
+                // Anchored object as a borrowed ScriptPtr (ScriptPtr.h).
+                luabind::detail::convert_to_lua(L, arg.object);
                 break;
             case engine::ScriptArg::Kind::Number:
                 lua_pushnumber(L, arg.number);

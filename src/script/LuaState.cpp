@@ -19,6 +19,8 @@ extern "C" {
 #include "script/LuaCallbackInfo.h"
 #include "script/LuaScriptCaller.h"
 #include "script/LuaValue.h"
+#include "script/bindings/MathBindings.h"
+#include "script/bindings/ScalarVectorBindings.h"
 #include "script/evt/NamedEvents.h"
 
 namespace lua {
@@ -205,15 +207,15 @@ const char* const kPrintChunk =
     "  dbg.print(string.sub(text, 1, -2))\n"
     "end";
 
-// The core script modules, in registration order. The math types, dbg and
-// timer, net and device join this list as they are built; until then only
-// the table dbg is made, where they would make it.
+// The core script modules, in registration order. net and device join this
+// list as they are built. The math registration makes the table dbg (with
+// dbg.print) before bindEvents adds dbg.onPrint to the same table.
 void bindCoreModules(lua_State* L) {
     luabind::open(L);
     runProtected(L, installCoreGlobals);
     try {
+        luabind::module(L)[bindScalarVectors(), bindMath()];
         bindJson(L);
-        doString("dbg = dbg or {}");
         bindEvents(L);
         bindJsonConstants(L);
     } catch (const std::exception& error) {

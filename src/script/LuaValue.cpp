@@ -18,6 +18,10 @@ void retireStateValues() {
     ++g_generation;
 }
 
+uint32_t stateGeneration() {
+    return state ? g_generation : 0;
+}
+
 LuaValue::~LuaValue() {
     if (isLive()) luaL_unref(state, LUA_REGISTRYINDEX, m_reference);
 }

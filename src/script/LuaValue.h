@@ -45,4 +45,8 @@ void pushValue(lua_State* L, const engine::ScriptValue& value);
 // Retires every value of the current state (it is being closed or replaced).
 void retireStateValues();
 
+// Identifies the current state among all states the process has had (it
+// changes whenever retireStateValues runs); 0 when there is no state.
+uint32_t stateGeneration();
+
 } // namespace lua

@@ -3,7 +3,19 @@
 // fresh Lua state with the core modules and the engine module registered.
 // A test fails when its function raises an error or when the script does
 // not load. The scripts can use the helpers defined below (expect_error,
-// expect_eq, near).
+// expect_eq, near) and the test engine:
+//   test_engine             an Engine (frame clock stopped at 0, no renderer)
+//   start_engine()          its initialize then created steps (created
+//                           numbers the class registry for the process)
+//   destroy_engine()        its destroy step
+//   run_frames(n, seconds)  n frame steps, the clock advancing `seconds`
+//                           before each
+//   queue_key(up)           queues a key event (key-down; key-up when `up`)
+//                           on test_engine
+//   ProbeActor, probe_deletions()
+//                           an actor class that counts its deletions
+// Texture and mesh names under the scheme "test" resolve to stand-ins (an
+// empty texture instance, a mesh that draws nothing); other names to nothing.
 
 #include <gtest/gtest.h>
 
@@ -20,9 +32,17 @@ extern "C" {
 #include <lualib.h>
 }
 
+#include "engine/ActorBase.h"
 #include "engine/DebugLog.h"
+#include "engine/Engine.h"
+#include "engine/input/KeyEvent.h"
+#include "resources/Mesh.h"
+#include "resources/TextureInstance.h"
+#include "script/BindClass.h"
 #include "script/LuaState.h"
 #include "script/bindings/EngineModule.h"
+#include "support/FakeActorAssets.h"
+#include "support/FakeClock.h"
 
 namespace {
 
@@ -95,6 +115,85 @@ int traceback(lua_State* L) {
     return 1;
 }
 
+// A mesh that draws nothing.
+class StandInMesh : public engine::Mesh {
+public:
+    void bind() override {}
+    void render() override {}
+};
+
+// Resolves names under the scheme "test" to stand-ins.
+class StandInAssets : public test::FakeActorAssets {
+public:
+    std::unique_ptr<engine::ActorTexture> loadTexture(const engine::URI& uri,
+                                                      const engine::TextureOptions&) override {
+        if (uri.m_scheme != "test") return nullptr;
+        return std::make_unique<engine::TextureInstance>(nullptr);
+    }
+    std::shared_ptr<engine::ActorMesh> loadMesh(const engine::URI& uri) override {
+        if (uri.m_scheme != "test") return nullptr;
+        return std::make_shared<StandInMesh>();
+    }
+};
+
+// An actor that counts its deletions (probe_deletions()).
+struct ProbeActor : engine::ActorBase {
+    ~ProbeActor() override {
+        releaseAnchor();
+        ++deletions;
+    }
+    static inline int deletions = 0;
+};
+
+// The engine of the running test.
+struct TestEngine {
+    test::FakeClock clock;
+    StandInAssets assets;
+    engine::Engine engine;
+};
+TestEngine* g_testEngine = nullptr;
+
+void startEngine() {
+    g_testEngine->engine.initialize();
+    g_testEngine->engine.created();
+}
+void destroyEngine() {
+    g_testEngine->engine.destroy();
+}
+int probeDeletions() {
+    return ProbeActor::deletions;
+}
+void queueKey(bool up) {
+    auto* event = new engine::input::KeyEvent();
+    event->type = up ? engine::input::KeyEvent::KeyUp : engine::input::KeyEvent::KeyDown;
+    g_testEngine->engine.addInputEvent(event);
+}
+
+// run_frames(n, seconds): a whole n from 0 to 100000, seconds finite and not
+// negative.
+int runFrames(lua_State* L) {
+    const lua_Number count = luaL_checknumber(L, 1);
+    const lua_Number seconds = luaL_checknumber(L, 2);
+    if (!(count >= 0 && count <= 100000)) return luaL_error(L, "run_frames: bad frame count");
+    if (!(seconds >= 0 && seconds < 1e6)) return luaL_error(L, "run_frames: bad step");
+    for (int i = 0; i < static_cast<int>(count); ++i) {
+        g_testEngine->clock.advanceSeconds(seconds);
+        g_testEngine->engine.runFrame();
+    }
+    return 0;
+}
+
+void bindTestEngine(lua_State* L, TestEngine& testEngine) {
+    g_testEngine = &testEngine;
+    ProbeActor::deletions = 0;
+    luabind::module(L)
+        [lua::bindClass<ProbeActor, engine::ActorBase>("ProbeActor").def(luabind::constructor<>()),
+         luabind::def("start_engine", &startEngine), luabind::def("destroy_engine", &destroyEngine),
+         luabind::def("probe_deletions", &probeDeletions), luabind::def("queue_key", &queueKey)];
+    luabind::globals(L)["test_engine"] = &testEngine.engine;
+    lua_register(L, "run_frames", &runFrames);
+}
+
 // One Lua test function in a fresh state.
 class LuaScriptTest : public ::testing::Test {
 public:
@@ -102,9 +201,22 @@ public:
         : m_script(std::move(script)), m_function(std::move(function)) {}
 
     void TestBody() override {
+        TestEngine testEngine;
         ASSERT_TRUE(lua::initialize(false, nullptr, "scripts"));
         lua_State* L = lua::state;
         lua::bindEngineModule(L);
+        bindTestEngine(L, testEngine);
+        run(L);
+        // Closing the state deletes what the scripts still own; the engine's
+        // games go with its destroy step, which finds no script to call.
+        lua_settop(L, 0);
+        lua::shutdown();
+        testEngine.engine.destroy();
+        g_testEngine = nullptr;
+    }
+
+private:
+    void run(lua_State* L) {
         ASSERT_EQ(luaL_dostring(L, kPrelude), 0);
         std::string error;
         ASSERT_TRUE(loadTests(L, m_script, error)) << error;
@@ -113,8 +225,6 @@ public:
         const bool ok = lua_pcall(L, 0, 0, -2) == 0;
         const char* message = ok ? "" : lua_tostring(L, -1);
         EXPECT_TRUE(ok) << (message ? message : "(non-text error)");
-        lua_settop(L, 0);
-        lua::shutdown();
     }
 
 private:
@@ -162,15 +272,15 @@ void registerScripts() {
         std::string error;
         const std::vector<std::string> names = testNames(script, error);
         if (!error.empty()) {
-            ::testing::RegisterTest(suite.c_str(), "Loads", nullptr, nullptr, __FILE__, __LINE__,
-                                    [error]() -> ::testing::Test* { return new ScriptLoadFailure(error); });
+            ::testing::RegisterTest(
+                suite.c_str(), "Loads", nullptr, nullptr, __FILE__, __LINE__,
+                [error]() -> ::testing::Test* { return new ScriptLoadFailure(error); });
             continue;
         }
         for (const std::string& name : names)
-            ::testing::RegisterTest(suite.c_str(), name.c_str(), nullptr, nullptr, __FILE__,
-                                    __LINE__, [script, name]() -> ::testing::Test* {
-                                        return new LuaScriptTest(script, name);
-                                    });
+            ::testing::RegisterTest(
+                suite.c_str(), name.c_str(), nullptr, nullptr, __FILE__, __LINE__,
+                [script, name]() -> ::testing::Test* { return new LuaScriptTest(script, name); });
     }
 }
 

@@ -3,11 +3,45 @@
 #include <luabind/luabind.hpp>
 
 #include "engine/ClassInfo.h"
+#include "script/bindings/ActionBindings.h"
+#include "script/bindings/ActorBindings.h"
+#include "script/bindings/CameraBindings.h"
+#include "script/bindings/CustomRendererBindings.h"
+#include "script/bindings/EngineBindings.h"
+#include "script/bindings/GameBindings.h"
+#include "script/bindings/GeometryBindings.h"
+#include "script/bindings/ParticleSystemBindings.h"
+#include "script/bindings/SpawnInfoBindings.h"
+#include "script/bindings/SpriteActorBindings.h"
 
 namespace lua {
 
+namespace {
+
+// Entry 13: the actor classes, bases first.
+luabind::scope bindActors() {
+    return bindSpawnInfo(), bindActorBase(), bindSpriteActor(), bindParticleSystem();
+}
+
+} // namespace
+
 void bindEngineModule(lua_State* L) {
+    // 1: the root of every engine class; no constructor, no members.
     luabind::module(L)[luabind::class_<engine::class_base>("class_base")];
+    // 2: URI (bindURI)
+    // 3: the mesh classes (bindMeshes)
+    // 4: the texture classes (bindTextures)
+    // 5: the input classes (bindInput)
+    luabind::module(L)[bindGeometry()]; // 6
+    // 7: TextFormat (bindTextFormat)
+    // 8: the audio classes (bindAudio)
+    luabind::module(L)[bindCustomRenderer()]; // 9
+    luabind::module(L)[bindEngine()];         // 10
+    luabind::module(L)[bindGame()];           // 11
+    luabind::module(L)[bindActions()];        // 12
+    luabind::module(L)[bindActors()];         // 13
+    luabind::module(L)[bindCameras()];        // 14
+    // 15: the UI classes (bindUI)
 }
 
 } // namespace lua

@@ -1,0 +1,162 @@
+#include "script/ScriptPtr.h"
+
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+
+extern "C" {
+#include <lauxlib.h>
+}
+
+#include "engine/ActorBase.h"
+#include "engine/DebugLog.h"
+#include "engine/Game.h"
+#include "engine/actions/Action.h"
+#include "script/LuaState.h"
+#include "script/LuaValue.h"
+
+namespace lua {
+
+namespace {
+
+// Registry key of the table of script values of script-made objects: keys
+// are the objects (light userdata of their ScriptObjectBase), values the
+// userdata, held weakly.
+char g_selvesTag;
+
+// Every live script-made object, by its Anchored part. Never destroyed:
+// objects the engine still holds at exit are deleted after static
+// destruction has begun.
+std::unordered_map<const engine::Anchored*, ScriptObjectBase*>& scriptObjects() {
+    static auto* objects = new std::unordered_map<const engine::Anchored*, ScriptObjectBase*>();
+    return *objects;
+}
+
+// Pushes the table of script values of `L`'s state, made on first use.
+void pushSelves(lua_State* L) {
+    lua_pushlightuserdata(L, &g_selvesTag);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_istable(L, -1)) return;
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_createtable(L, 0, 1);
+    lua_pushliteral(L, "v");
+    lua_setfield(L, -2, "__mode");
+    lua_setmetatable(L, -2);
+    lua_pushlightuserdata(L, &g_selvesTag);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
+// Whether the engine holds `object` now: an actor with an owner, an action
+// in a container (an actor's list is one), a game on a stack or popped and
+// waiting for deletion (destroyed after its trees were made).
+bool isOwnedByEngine(const engine::class_base* object) {
+    if (const auto* actor = dynamic_cast<const engine::ActorBase*>(object))
+        return actor->getOwner() != nullptr;
+    if (const auto* action = dynamic_cast<const engine::actions::Action*>(object))
+        return action->getOwner() != nullptr;
+    if (const auto* game = dynamic_cast<const engine::Game*>(object))
+        return game->getEngine() != nullptr || (game->isDestroyed() && game->getRoot() != nullptr);
+    dbg::print("lua::ScriptPtr - a script-owned %s is left to the engine",
+               object->getClassInfo()->name());
+    return true;
+}
+
+} // namespace
+
+void giveToEngine(engine::Anchored* object) {
+    if (!object) return;
+    if (auto anchor = object->anchor()) anchor->held_by_script = false;
+    if (ScriptObjectBase* self = ScriptObjectBase::find(object)) self->keepSelf();
+}
+
+bool isHeldByScript(const engine::Anchored* object) {
+    if (!object) return false;
+    const auto anchor = object->anchor();
+    return anchor && anchor->held_by_script;
+}
+
+namespace detail {
+
+void releaseScriptObject(engine::class_base* object) {
+    if (!object || isOwnedByEngine(object)) return;
+    if (auto* actor = dynamic_cast<engine::ActorBase*>(object)) {
+        engine::ActorBase::deleteOwnedTree(actor);
+        delete actor;
+        return;
+    }
+    delete object;
+}
+
+void throwDeleted(lua_State* L, int index) {
+    const char* name = nullptr;
+    if (luabind::detail::object_rep* instance = luabind::detail::get_instance(L, index))
+        if (instance->crep()) name = instance->crep()->name();
+    throw std::runtime_error(std::string("attempt to use a deleted ") +
+                             (name && *name ? name : "object"));
+}
+
+} // namespace detail
+
+ScriptObjectBase::ScriptObjectBase(const engine::Anchored* anchored) : m_anchored(anchored) {
+    scriptObjects()[anchored] = this;
+}
+
+ScriptObjectBase::~ScriptObjectBase() {
+    scriptObjects().erase(m_anchored);
+    m_strong.reset();
+    if (m_generation != 0 && m_generation == stateGeneration()) {
+        lua_State* L = state;
+        pushSelves(L);
+        lua_pushlightuserdata(L, this);
+        lua_pushnil(L);
+        lua_rawset(L, -3);
+        lua_pop(L, 1);
+    }
+}
+
+void ScriptObjectBase::attachSelf(lua_State* L, int index) {
+    if (!L || !state || luabind::get_main_thread(L) != state ||
+        !luabind::detail::get_instance(L, index))
+        return;
+    index = index < 0 ? lua_gettop(L) + index + 1 : index;
+    pushSelves(L);
+    lua_pushlightuserdata(L, this);
+    lua_pushvalue(L, index);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+    m_generation = stateGeneration();
+}
+
+bool ScriptObjectBase::pushSelf(lua_State* L) const {
+    if (!m_strong.isEmpty()) {
+        pushValue(L, m_strong);
+        if (!lua_isnil(L, -1)) return true;
+        lua_pop(L, 1);
+    }
+    if (m_generation == 0 || m_generation != stateGeneration()) return false;
+    pushSelves(L);
+    lua_pushlightuserdata(L, const_cast<ScriptObjectBase*>(this));
+    lua_rawget(L, -2);
+    lua_remove(L, -2);
+    if (lua_isuserdata(L, -1)) return true;
+    lua_pop(L, 1);
+    return false;
+}
+
+void ScriptObjectBase::keepSelf() {
+    lua_State* L = state;
+    if (!m_strong.isEmpty() || !L || !lua_checkstack(L, 3)) return;
+    if (!pushSelf(L)) return;
+    m_strong = makeValue(L, -1);
+    lua_pop(L, 1);
+}
+
+ScriptObjectBase* ScriptObjectBase::find(const engine::Anchored* anchored) {
+    auto& objects = scriptObjects();
+    const auto found = objects.find(anchored);
+    return found == objects.end() ? nullptr : found->second;
+}
+
+} // namespace lua

@@ -1,0 +1,323 @@
+#pragma once
+// Script references to engine objects that never dangle.
+//
+// Every bound class that derives from engine::Anchored (actors, actions,
+// games) is held in Lua through a ScriptPtr: a weak reference that reads
+// null once the engine has deleted the object. Using such a value from a
+// script then raises the Lua error "attempt to use a deleted <class>" (the
+// script class name of the value, "object" when it has none) instead of
+// touching freed memory: as `self` of a method, in a property read or write,
+// as an argument of any bound function (casts included). nil still passes as
+// a null pointer where a pointer is taken.
+//
+// Ownership:
+// - An object made by a script constructor belongs to the script (its
+//   anchor's held_by_script is set) until an adopting call hands it to the
+//   engine (giveToEngine). When the script value that owns it is collected
+//   and the engine has not taken it over by then, the object is deleted:
+//   an actor with its subtree, an action, a game. An object the engine owns
+//   meanwhile (an actor with an owner, an action in a container or actor, a
+//   game on a stack or popped and waiting for deletion) is left to the
+//   engine.
+// - An object the engine made (or adopted) is only ever borrowed: every
+//   engine object a script sees, from a getter, a cast or a hook argument, is
+//   a non-owning ScriptPtr, and Lua's collector never deletes it.
+// - An object a script constructor made keeps its own script value for as
+//   long as the engine holds the object after adopting it: pushing the
+//   object gives the script that same value back (fields a script stored on
+//   it, and the methods of a script-derived class, stay). Before adoption
+//   the value is only weakly kept, so the collector can still reclaim it.
+//
+// Adopting calls are small binding functions: check, call the engine, and
+// only when the engine accepted the object call giveToEngine. Never use
+// luabind's adopt() policy with these classes.
+//
+// Limits: the collector deletes at once, in whichever collection step finds
+// the owning value unreachable (possibly inside a script hook). Engine code
+// walking a tree whose top is a script-owned actor that no script value
+// refers to any more could see that tree go; the engine's own trees (a
+// game's) never have a script-owned top. An adopted actor that
+// setOwner(nil) later detaches belongs to nobody and is never deleted.
+// Script values belong to the one state lua::state.
+//
+// Include this header (BindClass.h does) in every translation unit that
+// converts pointers or references of these classes between Lua and C++:
+// the converters below replace luabind's for them.
+
+#include <cstdint>
+#include <memory>
+#include <type_traits>
+#include <utility>
+
+#include <luabind/luabind.hpp>
+
+#include "engine/ClassInfo.h"
+#include "engine/ScriptValue.h"
+#include "engine/WeakRef.h"
+
+namespace lua {
+
+// Clears held_by_script: the engine has just adopted `object` (call it only
+// after the engine accepted it). An object made by a script constructor
+// keeps its script value alive from now on, for as long as it lives. Null:
+// nothing.
+void giveToEngine(engine::Anchored* object);
+
+// True while a script value owns `object` (see above). Null: false.
+bool isHeldByScript(const engine::Anchored* object);
+
+namespace detail {
+
+// The Anchored part of an object, or null when it has none (a class_base
+// that is not Anchored, such as the engine or an input event).
+template <class T>
+const engine::Anchored* anchoredOf(const T* object) {
+    if constexpr (std::is_base_of<engine::Anchored, T>::value)
+        return object;
+    else
+        return dynamic_cast<const engine::Anchored*>(object);
+}
+
+// Deletes `object`, which a collected script value owned, unless the engine
+// owns it now (see the header comment). A kind of object this layer does not
+// know is never deleted.
+void releaseScriptObject(engine::class_base* object);
+
+} // namespace detail
+
+// The luabind holder of every bound Anchored class (and the borrowed form
+// of class_base pointers of Anchored objects). Move-only: exactly one
+// holder owns a script-made object.
+template <class T>
+class ScriptPtr {
+public:
+    using element_type = T;
+
+    ScriptPtr() = default;
+    // A new script-owned object (null: an empty pointer): sets held_by_script.
+    explicit ScriptPtr(std::unique_ptr<T> owned) : ScriptPtr(owned.release()) {}
+    // The same, from the raw pointer luabind's constructors hand over.
+    explicit ScriptPtr(T* owned) : m_object(owned), m_owning(owned != nullptr) {
+        if (const engine::Anchored* anchored = owned ? detail::anchoredOf(owned) : nullptr)
+            m_anchor = anchored->anchor();
+        if (m_anchor) m_anchor->held_by_script = true;
+    }
+    // A non-owning reference; null (and an object that is being destroyed or
+    // is not Anchored) gives an empty pointer.
+    static ScriptPtr borrow(T* object) {
+        ScriptPtr ref;
+        const engine::Anchored* anchored = object ? detail::anchoredOf(object) : nullptr;
+        ref.m_anchor = anchored ? anchored->anchor() : nullptr;
+        ref.m_object = ref.m_anchor ? object : nullptr;
+        return ref;
+    }
+
+    ScriptPtr(ScriptPtr&& other) noexcept
+        : m_anchor(std::move(other.m_anchor)), m_object(other.m_object), m_owning(other.m_owning) {
+        other.m_object = nullptr;
+        other.m_owning = false;
+    }
+    ScriptPtr& operator=(ScriptPtr&& other) noexcept {
+        ScriptPtr(std::move(other)).swap(*this);
+        return *this;
+    }
+    ScriptPtr(const ScriptPtr&) = delete;
+    ScriptPtr& operator=(const ScriptPtr&) = delete;
+
+    // An owning pointer deletes a live object the script still holds and the
+    // engine does not own (see the header comment).
+    ~ScriptPtr() {
+        if (m_owning && m_anchor && m_anchor->target && m_anchor->held_by_script)
+            detail::releaseScriptObject(
+                const_cast<engine::class_base*>(static_cast<const engine::class_base*>(m_object)));
+    }
+
+    // The object, or null once it has been deleted.
+    T* get() const { return m_anchor && m_anchor->target ? m_object : nullptr; }
+    bool isOwning() const { return m_owning; }
+
+    void swap(ScriptPtr& other) noexcept {
+        m_anchor.swap(other.m_anchor);
+        std::swap(m_object, other.m_object);
+        std::swap(m_owning, other.m_owning);
+    }
+
+private:
+    std::shared_ptr<engine::Anchored::Anchor> m_anchor;
+    T* m_object = nullptr;
+    bool m_owning = false;
+};
+
+// Found by argument-dependent lookup (luabind's holders ask it).
+template <class T>
+T* get_pointer(const ScriptPtr<T>& pointer) {
+    return pointer.get();
+}
+
+// The part of a script-made object that knows its script value. Every
+// object a script constructor makes is a ScriptObject<T> (the luabind
+// wrapper of T), so that pushing it gives back the value that owns it.
+class ScriptObjectBase {
+public:
+    ScriptObjectBase(const ScriptObjectBase&) = delete;
+    ScriptObjectBase& operator=(const ScriptObjectBase&) = delete;
+
+    // Remembers the userdata at `index` of `L` as this object's script value,
+    // weakly (the collector may still take it).
+    void attachSelf(lua_State* L, int index);
+    // Pushes the script value on `L` and returns true while it is alive;
+    // false (nothing pushed) otherwise.
+    bool pushSelf(lua_State* L) const;
+    // Holds the script value strongly from now on (the engine adopted the
+    // object); released when the object is deleted.
+    void keepSelf();
+    // The script-made object behind `anchored`, or null.
+    static ScriptObjectBase* find(const engine::Anchored* anchored);
+
+protected:
+    explicit ScriptObjectBase(const engine::Anchored* anchored);
+    ~ScriptObjectBase();
+
+private:
+    const engine::Anchored* m_anchored;
+    // Generation of the state the weak value lives in (0: none).
+    uint32_t m_generation = 0;
+    // The script value while the engine holds the object.
+    engine::ScriptValue m_strong;
+};
+
+// The class luabind constructs for T when a script calls T's constructor
+// (declared as T's wrapper by bindClass). Behaves exactly as T.
+template <class T>
+class ScriptObject : public T, public ScriptObjectBase {
+public:
+    template <class... Args>
+    explicit ScriptObject(Args&&... args)
+        : T(std::forward<Args>(args)...),
+          ScriptObjectBase(static_cast<const engine::Anchored*>(this)) {}
+    ~ScriptObject() override { this->releaseAnchor(); }
+};
+
+// luabind's constructors call this (found by argument-dependent lookup)
+// with the new object while its userdata is argument 1.
+template <class T>
+void inject_backref(lua_State* L, ScriptObject<T>* object, ScriptObjectBase*) {
+    object->attachSelf(L, 1);
+}
+
+namespace detail {
+
+// Bound classes whose pointers and references go through the checked
+// converters: every Anchored class, and class_base (the parameter of the
+// casts and of calls into scripts).
+template <class T>
+struct IsChecked
+    : std::integral_constant<bool,
+                             std::is_base_of<engine::Anchored, std::remove_cv_t<T>>::value ||
+                                 std::is_same<engine::class_base, std::remove_cv_t<T>>::value> {};
+
+// Raises the Lua error for the deleted object behind the value at `index`.
+[[noreturn]] void throwDeleted(lua_State* L, int index);
+
+// Pushes `object`: nil for null; the script value of a script-made object
+// while it lives; else a borrowed ScriptPtr of the object's most-derived
+// registered class (the static class when that one is unregistered); a
+// class_base that is not Anchored as luabind pushes raw pointers.
+template <class T>
+void pushObject(lua_State* L, T* object) {
+    if (!object) {
+        lua_pushnil(L);
+        return;
+    }
+    if constexpr (std::is_polymorphic<T>::value) {
+        if (const auto* self = dynamic_cast<const ScriptObjectBase*>(object))
+            if (self->pushSelf(L)) return;
+    }
+    const engine::Anchored* anchored = anchoredOf(object);
+    if (!anchored) {
+        luabind::detail::make_instance(L, object);
+        return;
+    }
+    ScriptPtr<T> ref = ScriptPtr<T>::borrow(object);
+    if (!ref.get()) {
+        lua_pushnil(L); // being destroyed
+        return;
+    }
+    luabind::detail::make_instance(L, std::move(ref));
+}
+
+// The score of the value at `index` for a T (possibly const) parameter;
+// `result` receives the object. A value whose object is gone raises.
+template <class T>
+int matchObject(lua_State* L, int index, void*& result) {
+    luabind::detail::object_rep* instance = luabind::detail::get_instance(L, index);
+    if (!instance) return -1;
+    if (!std::is_const<T>::value && instance->is_const()) return -1;
+    std::pair<void*, int> found =
+        instance->get_instance(luabind::detail::registered_class<std::remove_cv_t<T>>::id);
+    if (found.second >= 0 && !found.first) throwDeleted(L, index);
+    if (std::is_const<T>::value && found.second >= 0 && !instance->is_const())
+        found.second += 10; // as luabind ranks a const parameter for a mutable object
+    result = found.first;
+    return found.second;
+}
+
+// T* and T const*: nil converts to null.
+template <class T>
+struct CheckedPointerConverter {
+    using type = CheckedPointerConverter;
+    using is_native = boost::mpl::false_;
+    void* result = nullptr;
+
+    int consumed_args() const { return 1; }
+    template <class Tag>
+    int match(lua_State* L, Tag, int index) {
+        result = nullptr;
+        if (lua_isnil(L, index)) return 0;
+        return matchObject<T>(L, index, result);
+    }
+    template <class Tag>
+    T* apply(lua_State*, Tag, int) {
+        return static_cast<T*>(result);
+    }
+    void apply(lua_State* L, T* object) { pushObject(L, object); }
+    template <class Tag>
+    void converter_postcall(lua_State*, Tag, int) {}
+};
+
+// T& and T const&: nil does not match.
+template <class T>
+struct CheckedReferenceConverter {
+    using type = CheckedReferenceConverter;
+    using is_native = boost::mpl::false_;
+    void* result = nullptr;
+
+    int consumed_args() const { return 1; }
+    template <class Tag>
+    int match(lua_State* L, Tag, int index) {
+        result = nullptr;
+        return matchObject<T>(L, index, result);
+    }
+    template <class Tag>
+    T& apply(lua_State*, Tag, int) {
+        return *static_cast<T*>(result);
+    }
+    void apply(lua_State* L, T& object) { pushObject(L, &object); }
+    template <class Tag>
+    void converter_postcall(lua_State*, Tag, int) {}
+};
+
+} // namespace detail
+} // namespace lua
+
+namespace luabind {
+
+template <class T>
+struct default_converter<T*, std::enable_if_t<lua::detail::IsChecked<T>::value>>
+    : lua::detail::CheckedPointerConverter<T> {};
+
+template <class T>
+struct default_converter<T&, std::enable_if_t<lua::detail::IsChecked<T>::value>>
+    : lua::detail::CheckedReferenceConverter<T> {};
+
+} // namespace luabind

@@ -1,0 +1,168 @@
+-- Script references to engine objects: what the collector deletes, what it
+-- never deletes, and what a script sees once the engine deleted an object.
+
+-- Clock advance of one frame: more than the 1/60 s cap, so every step is
+-- exactly the cap (the frame clock counts whole milliseconds).
+local FRAME = 0.02
+local tests = {}
+
+local function new_scene()
+  start_engine()
+  return test_engine:pushGame(Game()):getScene()
+end
+
+local function collect()
+  collectgarbage("collect")
+  collectgarbage("collect")
+end
+
+function tests.every_use_of_a_deleted_actor_raises()
+  local scene = new_scene()
+  local actor = scene:spawn(ActorBase())
+  local sprite = scene:spawn(SpriteActor())
+  actor:destroy()
+  sprite:destroy()
+  run_frames(1, FRAME) -- the purge deletes them
+  local uses = {
+    method = function() actor:getOwner() end,
+    read = function() return actor.location end,
+    write = function() actor.label = "x" end,
+    lua_read = function() return actor.lua end,
+    argument = function() scene:spawn(actor) end,
+    pointer_argument = function() ActorBase():setOwner(actor) end,
+    fast_cast = function() ActorBase.fast_cast(actor) end,
+    exact_cast = function() Game.exact_cast(actor) end,
+  }
+  for name, use in pairs(uses) do
+    local ok, message = pcall(use)
+    assert(not ok, name .. ": no error")
+    assert(tostring(message):find("attempt to use a deleted ActorBase", 1, true), name .. ": " .. tostring(message))
+  end
+  expect_error(function() return sprite.size end, "attempt to use a deleted SpriteActor")
+  -- Printing and comparing never touch the object.
+  assert(tostring(actor) ~= nil and actor == actor)
+end
+
+function tests.a_deleted_game_raises()
+  start_engine()
+  local game = test_engine:pushGame(Game())
+  test_engine:popGame()
+  run_frames(1, FRAME)
+  expect_error(function() game:getScene() end, "attempt to use a deleted Game")
+  expect_error(function() game.lua = {} end, "attempt to use a deleted Game")
+  expect_error(function() test_engine:pushGame(game) end, "attempt to use a deleted Game")
+end
+
+function tests.a_deleted_action_raises()
+  if not SleepAction then return end -- the action classes are declared by their own bindings
+  local scene = new_scene()
+  local actor = scene:spawn(ActorBase())
+  local sleep = SleepAction(10)
+  actor:addAction(sleep)
+  actor:destroy()
+  run_frames(1, FRAME)
+  expect_error(function() Action.fast_cast(sleep) end, "attempt to use a deleted SleepAction")
+end
+
+function tests.collector_deletes_what_only_the_script_owns()
+  local scene = new_scene()
+  local cases = {
+    { "dropped", function() local p = ProbeActor() end, 1 },
+    { "spawned into the game", function() scene:spawn(ProbeActor()) end, 0 },
+    { "attached with setOwner", function() ProbeActor():setOwner(scene) end, 0 },
+    { "attached then detached", function() local p = ProbeActor(); p:setOwner(scene); p:setOwner(nil) end, 1 },
+    { "a script-owned tree", function() local a = ProbeActor(); a:spawn(ProbeActor()); ProbeActor():setOwner(a) end, 3 },
+    { "engine object dropped", function() local s = test_engine:getCurrentGame():getScene() end, 0 },
+  }
+  for _, case in ipairs(cases) do
+    local before = probe_deletions()
+    case[2]()
+    collect()
+    expect_eq(probe_deletions() - before, case[3], case[1])
+  end
+  -- What the game holds goes with it.
+  test_engine:popGame()
+  run_frames(1, FRAME)
+  expect_eq(probe_deletions(), 7, "after the game is deleted")
+end
+
+function tests.engine_made_objects_survive_the_collector()
+  local scene = new_scene()
+  local window = test_engine:getCurrentGame():getWindow()
+  scene, window = nil, nil
+  collect()
+  local game = test_engine:getCurrentGame()
+  assert(game:getScene() ~= nil and game:getWindow() ~= nil, "the collector took the game's trees")
+  game:getScene():getOwner():getNumOwned()
+end
+
+function tests.refused_adoptions_leave_the_object_with_the_script()
+  local scene = new_scene()
+  local owned = scene:spawn(ProbeActor())
+  local other = ActorBase()
+  expect_error(function() other:spawn(owned) end, "the actor already has an owner")
+  expect_error(function() test_engine:getCurrentGame():spawn(owned) end, "the actor already has an owner")
+  expect_error(function() test_engine:pushGame(test_engine:getCurrentGame()) end, "already on a stack")
+  local free = ProbeActor()
+  expect_error(function() free:spawn(free) end, "cannot be spawned under itself")
+  free = nil
+  collect()
+  expect_eq(probe_deletions(), 1, "a refused actor is still the script's")
+  -- nil is no adoption at all.
+  expect_eq(scene:spawn(nil), nil)
+  expect_eq(test_engine:pushGame(nil), nil)
+  scene:addAction(nil)
+end
+
+function tests.refused_actions_stay_with_their_owner()
+  if not SleepAction then return end
+  local first, second = ActorBase(), ActorBase()
+  local sleep = SleepAction(1)
+  first:addAction(sleep)
+  expect_error(function() second:addAction(sleep) end, "the action already has an owner")
+  expect_eq(second:hasActions(), false)
+  first:clearActions()
+  first, second = nil, nil
+  collect()
+end
+
+function tests.script_derived_actor_keeps_its_script_side_while_the_engine_holds_it()
+  local scene = new_scene()
+  class 'Walker' (ProbeActor)
+  function Walker:__init(speed)
+    ProbeActor.__init(self)
+    self.speed = speed
+  end
+  function Walker:step() self.location = v3f(self.location.x + self.speed, 0, 0) end
+
+  local seen = {}
+  local walker = Walker(2)
+  walker.lua = { tick = function(self, actor, dt) actor:step(); table.insert(seen, actor) end }
+  scene:spawn(walker)
+  walker = nil
+  Walker(5) -- never adopted
+  collect()
+  expect_eq(probe_deletions(), 1, "only the unadopted walker was deleted")
+  run_frames(2, FRAME)
+  local held = scene:getOwned(0)
+  expect_eq(held.speed, 2, "the engine's walker lost its fields")
+  expect_eq(held.location.x, 4, "steps taken")
+  assert(rawequal(seen[1], held) and rawequal(seen[2], held), "hooks got another value")
+  held:destroy()
+  run_frames(1, FRAME)
+  expect_eq(probe_deletions(), 2)
+  expect_error(function() held:step() end, "attempt to use a deleted Walker")
+end
+
+function tests.values_the_engine_returns_are_the_same_object()
+  local scene = new_scene()
+  local actor = ActorBase()
+  actor.tag = "mine"
+  scene:spawn(actor)
+  assert(rawequal(scene:getOwned(0), actor), "a script-made actor comes back as its own value")
+  -- An engine-made object comes back as an equal value.
+  assert(scene:getOwned(0):getOwner() == scene)
+  assert(actor:getOwner() == scene)
+end
+
+return tests
