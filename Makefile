@@ -48,8 +48,21 @@ test-asan: build-asan
 
 test: test-normal test-asan
 
+# The game host on a resource bundle. Without a display it runs under Xvfb
+# for RUN_SECONDS (nothing is seen; it shows the game starts and runs), or,
+# without xvfb-run, only says so.
+RUN_BUNDLE ?= tests/game/bundle
+RUN_SECONDS ?= 10
 run: build
-	@echo "The window and game host are not built yet: 'make run' builds the engine and stops here."
+	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
+	    build/src/platform/zorvex $(RUN_BUNDLE); \
+	elif command -v xvfb-run >/dev/null 2>&1; then \
+	    echo "No display (DISPLAY and WAYLAND_DISPLAY are empty): running the game under Xvfb for $(RUN_SECONDS) s, where nothing can be seen."; \
+	    xvfb-run -a -s "-screen 0 1280x1024x24" build/src/platform/zorvex $(RUN_BUNDLE) --seconds $(RUN_SECONDS); \
+	else \
+	    echo "No display (DISPLAY and WAYLAND_DISPLAY are empty) and no xvfb-run to stand in for one:"; \
+	    echo "the game is built (build/src/platform/zorvex) but not started. Run 'make run' on a desktop."; \
+	fi
 
 bench: build
 	@for b in build/bench/*_bench; do echo "== $$b"; $$b; done

@@ -1,0 +1,227 @@
+#include "platform/GameOpenGLView.h"
+
+#include <GL/gl.h>
+#include <SDL.h>
+
+#include <cstring>
+
+#include "engine/Engine.h"
+#include "engine/Game.h"
+#include "engine/camera/Camera.h"
+#include "platform/EngineKeyboardMapper.h"
+#include "platform/EngineMouseToTouchMapper.h"
+#include "platform/GLCheck.h"
+#include "platform/GLWindow.h"
+#include "platform/RunLoop.h"
+#include "platform/SystemLog.h"
+
+namespace {
+
+void setCameraSize(engine::Camera* camera, const Vector2<float>& size) {
+    if (!camera) return;
+    camera->viewport_size = size;
+    camera->screen_size = size;
+}
+
+// Drivers that present nothing, so swapping never waits for a display.
+bool driverHasNoDisplay() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
+} // namespace
+
+GameOpenGLView::GameOpenGLView(platform::GLWindow& window, platform::RunLoop& loop)
+    : m_window(window), m_loop(loop), m_frameTimer(loop, [this] { setNeedsDisplay(true); }),
+      m_hideMouseTimer(loop, kHideMouseDelay, false, [this] { hideMouse(); }) {
+    prepareOpenGL();
+    readDisplayRate();
+    m_handlerId = m_loop.addEventHandler([this](const SDL_Event& event) { handleEvent(event); });
+    m_observerId = m_loop.addObserver([this] { displayIfNeeded(); });
+    startAnimation();
+}
+
+GameOpenGLView::~GameOpenGLView() {
+    m_loop.removeEventHandler(m_handlerId);
+    m_loop.removeObserver(m_observerId);
+    if (m_mouseHidden) SDL_ShowCursor(SDL_ENABLE);
+}
+
+bool GameOpenGLView::prepareOpenGL() {
+    if (!m_window.makeCurrent()) {
+        platform::systemLog("GL context unavailable: %s", m_window.error().c_str());
+        return false;
+    }
+    bool ready = true;
+    const bool swapSet = SDL_GL_SetSwapInterval(1) == 0;
+    const GLenum error = glGetError();
+    if (error != GL_NO_ERROR) {
+        platform::systemLog("%s", platform::glErrorText(error).c_str());
+        ready = false;
+    }
+    if (!swapSet)
+        platform::systemLog("swap interval 1 refused (%s): frames are paced to the display rate",
+                            SDL_GetError());
+    if (!swapSet || SDL_GL_GetSwapInterval() != 1 || driverHasNoDisplay())
+        m_frameTimer.limiter().setSwapWaits(false);
+    if (!platform::isFixedFunctionContext()) {
+        const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+        platform::systemLog("GL context cannot draw with the fixed-function pipeline: %s",
+                            version ? version : "no version");
+        ready = false;
+    }
+    return ready;
+}
+
+void GameOpenGLView::setEngine(engine::Engine* engine) {
+    m_mouseMapper.reset();
+    m_keyboardMapper.reset();
+    m_engine = engine;
+    if (!engine) return;
+    m_mouseMapper = std::make_unique<EngineMouseToTouchMapper>(*engine, *this);
+    m_keyboardMapper = std::make_unique<EngineKeyboardMapper>(*engine);
+}
+
+void GameOpenGLView::startAnimation() {
+    m_frameTimer.start();
+}
+
+void GameOpenGLView::stopAnimation() {
+    m_frameTimer.stop();
+}
+
+void GameOpenGLView::displayIfNeeded() {
+    if (!m_needsDisplay) return;
+    m_needsDisplay = false;
+    drawFrame();
+}
+
+void GameOpenGLView::drawFrame() {
+    if (!m_engine) return;
+    m_window.makeCurrent();
+    if (engine::Game* game = m_engine->getCurrentGame()) {
+        const Vector2<float> viewSize = size();
+        setCameraSize(game->getSceneCamera(), viewSize);
+        setCameraSize(game->getWindowCamera(), viewSize);
+    }
+    const double start = m_loop.now();
+    m_engine->runFrame();
+    m_window.swapBuffers();
+    m_frameTimer.frameDrawn(start);
+    ++m_framesDrawn;
+}
+
+Vector2<float> GameOpenGLView::size() const {
+    return Vector2<float>(static_cast<float>(m_window.width()),
+                          static_cast<float>(m_window.height()));
+}
+
+void GameOpenGLView::handleEvent(const SDL_Event& event) {
+    const uint32_t id = m_window.windowID();
+    switch (event.type) {
+    case SDL_KEYDOWN:
+        if (event.key.windowID == id) keyDown(event.key);
+        break;
+    case SDL_KEYUP:
+        if (event.key.windowID == id) keyUp(event.key);
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        if (event.button.windowID == id) mouseButton(event.button);
+        break;
+    case SDL_MOUSEMOTION:
+        if (event.motion.windowID == id) mouseMotion(event.motion);
+        break;
+    case SDL_MOUSEWHEEL:
+        if (event.wheel.windowID == id) {
+            if (m_mouseMapper) m_mouseMapper->scrollWheel(event.wheel);
+            resetHideMouseTimer();
+        }
+        break;
+    case SDL_WINDOWEVENT:
+        if (event.window.windowID == id) windowEvent(event.window);
+        break;
+    default:
+        break;
+    }
+}
+
+void GameOpenGLView::resetHideMouseTimer() {
+    m_hideMouseTimer.schedule();
+}
+
+void GameOpenGLView::hideMouse() {
+    m_hideMouseTimer.invalidate();
+    SDL_ShowCursor(SDL_DISABLE);
+    m_mouseHidden = true;
+}
+
+void GameOpenGLView::keyDown(const SDL_KeyboardEvent& event) {
+    // Presses with the GUI key belong to the menu handling.
+    if (event.keysym.mod & KMOD_GUI) return;
+    if (m_keyboardMapper) m_keyboardMapper->keyDown(event);
+}
+
+void GameOpenGLView::keyUp(const SDL_KeyboardEvent& event) {
+    if (m_keyboardMapper) m_keyboardMapper->keyUp(event);
+}
+
+void GameOpenGLView::mouseButton(const SDL_MouseButtonEvent& event) {
+    if (m_mouseMapper) {
+        if (event.type == SDL_MOUSEBUTTONDOWN)
+            m_mouseMapper->mouseDown(event);
+        else
+            m_mouseMapper->mouseUp(event);
+    }
+    resetHideMouseTimer();
+}
+
+void GameOpenGLView::mouseMotion(const SDL_MouseMotionEvent& event) {
+    if (m_mouseHidden) {
+        SDL_ShowCursor(SDL_ENABLE);
+        m_mouseHidden = false;
+    }
+    if (m_mouseMapper && event.state != 0) m_mouseMapper->mouseDragged(event);
+    resetHideMouseTimer();
+}
+
+void GameOpenGLView::windowEvent(const SDL_WindowEvent& event) {
+    switch (event.event) {
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        if (m_mouseMapper && !leftReleaseCanStillCome()) m_mouseMapper->cancelTouch();
+        if (m_keyboardMapper) m_keyboardMapper->releaseAllKeys();
+        break;
+    case SDL_WINDOWEVENT_LEAVE:
+        if (m_mouseMapper && !leftReleaseCanStillCome()) m_mouseMapper->cancelTouch();
+        break;
+    case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+        readDisplayRate();
+        break;
+    default:
+        break;
+    }
+}
+
+bool GameOpenGLView::leftReleaseCanStillCome() const {
+    if (SDL_GetWindowFlags(m_window.window()) & SDL_WINDOW_MOUSE_CAPTURE) return true;
+    SDL_Event pending[64];
+    const int count =
+        SDL_PeepEvents(pending, 64, SDL_PEEKEVENT, SDL_MOUSEBUTTONUP, SDL_MOUSEBUTTONUP);
+    for (int i = 0; i < count; ++i)
+        if (pending[i].button.button == SDL_BUTTON_LEFT &&
+            pending[i].button.windowID == m_window.windowID())
+            return true;
+    return false;
+}
+
+void GameOpenGLView::readDisplayRate() {
+    SDL_DisplayMode mode{};
+    int rate = 0;
+    if (SDL_GetWindowDisplayMode(m_window.window(), &mode) == 0) rate = mode.refresh_rate;
+    if (rate <= 0) {
+        const int display = SDL_GetWindowDisplayIndex(m_window.window());
+        if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0)
+            rate = mode.refresh_rate;
+    }
+    m_frameTimer.limiter().setDisplayRate(rate);
+}

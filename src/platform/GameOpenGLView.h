@@ -1,0 +1,124 @@
+#pragma once
+// The one drawing surface of the game: the GL context of a window, driven by
+// the engine. Its frame timer marks it for redrawing; at the end of the
+// loop's turn it draws one frame: the top game's scene and window cameras
+// get the view's size as viewport size and screen size, the engine runs
+// its frame step, and the buffers swap (swap interval 1; where swapping
+// does not wait for the display, the frame timer's limiter holds frames
+// to the display rate instead).
+//
+// It forwards its window's mouse and key events to the input mappers (a
+// key press with the GUI key held goes to the menu handling instead, of
+// which there is none yet, while its release still reaches the mapper).
+// When the window loses focus it releases the keys held, and it cancels
+// the touch in progress when the window loses focus or the pointer leaves
+// it mid-press, unless the release can still come. It hides the mouse
+// cursor after 2.5 s without mouse activity over the window (the next
+// movement shows it again).
+//
+// Main thread only. The window and the loop must outlive the view; the
+// engine given to setEngine must outlive the view or be replaced first.
+
+#include <SDL_events.h>
+
+#include <memory>
+
+#include "engine/math/Vector2.h"
+#include "platform/FrameTimer.h"
+#include "platform/RunLoopTimer.h"
+
+namespace engine {
+class Engine;
+}
+namespace platform {
+class GLWindow;
+class RunLoop;
+} // namespace platform
+
+class EngineKeyboardMapper;
+class EngineMouseToTouchMapper;
+
+class GameOpenGLView {
+public:
+    // Seconds without mouse activity before the cursor hides.
+    static constexpr double kHideMouseDelay = 2.5;
+
+    // Sets GL up (prepareOpenGL), reads the display's refresh rate for the
+    // frame limiter, starts the animation, and joins the loop (an event
+    // handler and an observer that draws when a redraw was asked for).
+    GameOpenGLView(platform::GLWindow& window, platform::RunLoop& loop);
+    ~GameOpenGLView();
+    GameOpenGLView(const GameOpenGLView&) = delete;
+    GameOpenGLView& operator=(const GameOpenGLView&) = delete;
+
+    // Makes the context current and sets the swap interval to 1, then
+    // checks GL: a pending GL error is written to the system log as its
+    // text, and so is a refused swap interval (the limiter then paces
+    // frames) or a context that cannot draw fixed-function. True when the
+    // context is current, can draw fixed-function and reported no error.
+    bool prepareOpenGL();
+
+    engine::Engine* engine() const { return m_engine; }
+    // Replaces both input mappers with new ones for `engine` (the earlier
+    // ones are destroyed). Null leaves the view without engine and mappers:
+    // frames then draw nothing and input goes nowhere.
+    void setEngine(engine::Engine* engine);
+
+    // Starts the frame timer; nothing when it runs already.
+    void startAnimation();
+    // Stops it; nothing when stopped.
+    void stopAnimation();
+    bool isAnimating() const { return m_frameTimer.isRunning(); }
+
+    void setNeedsDisplay(bool needs) { m_needsDisplay = needs; }
+    bool needsDisplay() const { return m_needsDisplay; }
+    // Draws a frame when one was asked for (the loop's observer).
+    void displayIfNeeded();
+    // One frame, whatever was asked for; nothing without an engine (no swap either).
+    void drawFrame();
+    // Frames drawn so far.
+    long framesDrawn() const { return m_framesDrawn; }
+
+    // The view's size: its window's, in window coordinates (equal to pixels).
+    Vector2<float> size() const;
+
+    // One event of the loop; events of other windows are ignored.
+    void handleEvent(const SDL_Event& event);
+
+    // Restarts the countdown that hides the cursor.
+    void resetHideMouseTimer();
+    // Hides the cursor until the next mouse movement.
+    void hideMouse();
+    bool isMouseHidden() const { return m_mouseHidden; }
+
+    EngineMouseToTouchMapper* mouseMapper() const { return m_mouseMapper.get(); }
+    EngineKeyboardMapper* keyboardMapper() const { return m_keyboardMapper.get(); }
+    platform::FrameTimer& frameTimer() { return m_frameTimer; }
+
+private:
+    void keyDown(const SDL_KeyboardEvent& event);
+    void keyUp(const SDL_KeyboardEvent& event);
+    void mouseButton(const SDL_MouseButtonEvent& event);
+    void mouseMotion(const SDL_MouseMotionEvent& event);
+    void windowEvent(const SDL_WindowEvent& event);
+    // Whether the left button's release can still reach the view: SDL holds
+    // the mouse captured for the window (the release comes wherever the
+    // pointer goes; X11 reports leaving the window mid-drag all the same),
+    // or a release is queued already.
+    bool leftReleaseCanStillCome() const;
+    // The display's refresh rate for the limiter (60 Hz when it reports none).
+    void readDisplayRate();
+
+    platform::GLWindow& m_window;
+    platform::RunLoop& m_loop;
+    engine::Engine* m_engine = nullptr; // not owned
+    std::unique_ptr<EngineMouseToTouchMapper> m_mouseMapper;
+    std::unique_ptr<EngineKeyboardMapper> m_keyboardMapper;
+    platform::FrameTimer m_frameTimer;
+    platform::RunLoopTimer m_hideMouseTimer;
+    bool m_needsDisplay = false;
+    bool m_mouseHidden = false;
+    long m_framesDrawn = 0;
+    int m_handlerId = 0;
+    int m_observerId = 0;
+};

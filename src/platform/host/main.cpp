@@ -1,0 +1,114 @@
+// The game host: a minimal start-up in the shell's order, then the main loop
+// until the window closes.
+//
+//   zorvex [BUNDLE] [--seconds N]
+//
+// BUNDLE is the folder standing in for the application bundle's resources
+// (it holds "manifest.json"); default: tests/game/bundle under the current
+// folder (the repository's root, where `make run` starts it). With
+// --seconds the program quits by itself after N seconds.
+//
+// The window and its GL context come first, as the view's window does on
+// the desktop: scripts load textures from the engine's initialize on.
+// Quitting runs no engine, game or Lua teardown.
+
+#include <SDL.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <sys/stat.h>
+
+#include "engine/Random.h"
+#include "engine/Timer.h"
+#include "engine/input/KeyModifierState.h"
+#include "game/ZorvexEngine.h"
+#include "game/bindings/GameModule.h"
+#include "platform/GLWindow.h"
+#include "platform/GameOpenGLView.h"
+#include "platform/KeyCodes.h"
+#include "platform/RunLoop.h"
+#include "platform/RunLoopTimer.h"
+#include "resources/Files.h"
+#include "resources/Renderer.h"
+#include "script/LuaState.h"
+
+namespace {
+
+struct Arguments {
+    std::string bundle = "tests/game/bundle";
+    double seconds = 0.0; // 0: until the window closes
+};
+
+// False (with a message) for arguments it does not understand.
+bool parseArguments(int argc, char** argv, Arguments& out) {
+    bool haveBundle = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) {
+            char* end = nullptr;
+            errno = 0;
+            out.seconds = std::strtod(argv[++i], &end);
+            if (errno || *end || !(out.seconds > 0.0) || !std::isfinite(out.seconds)) {
+                std::fprintf(stderr, "zorvex: --seconds needs a positive number\n");
+                return false;
+            }
+        } else if (argv[i][0] != '-' && !haveBundle) {
+            out.bundle = argv[i];
+            haveBundle = true;
+        } else {
+            std::fprintf(stderr, "usage: zorvex [BUNDLE] [--seconds N]\n");
+            return false;
+        }
+    }
+    return true;
+}
+
+bool isFile(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Arguments args;
+    if (!parseArguments(argc, argv, args)) return 2;
+    if (!isFile(args.bundle + "/manifest.json")) {
+        std::fprintf(stderr, "zorvex: no manifest.json in %s\n", args.bundle.c_str());
+        return 1;
+    }
+
+    platform::GLWindow::Options options;
+    platform::GLWindow window(options);
+    if (!window.ok()) {
+        std::fprintf(stderr, "zorvex: %s\n", window.error().c_str());
+        return 1;
+    }
+    platform::RunLoop loop;
+    GameOpenGLView view(window, loop);
+
+    timer::start();
+    seedRandom(static_cast<int>(std::time(nullptr)));
+    engine::Files::get().setResourceFolder(args.bundle);
+    engine::Files::get().loadManifest("manifest.json");
+    zv::installGameModuleBinder();
+    if (!lua::initialize(false, nullptr, "scripts"))
+        std::fprintf(stderr, "zorvex: the Lua state could not be made; no script runs\n");
+    engine::input::setModifierSource(&platform::currentModifierFlags);
+
+    static engine::Renderer renderer;
+    zv::ZorvexEngine& engine = zv::ZorvexEngine::get();
+    engine.setRenderer(&renderer);
+    engine.initialize();
+    engine.created();
+    view.setEngine(&engine);
+
+    platform::RunLoopTimer quitTimer(loop, args.seconds, false, [&loop] { loop.requestQuit(); });
+    if (args.seconds > 0.0) quitTimer.schedule();
+    loop.run();
+    return 0;
+}
