@@ -4,6 +4,8 @@ namespace engine {
 
 ZV_DEFINE_CLASS(Mesh, class_base, "Mesh")
 
-Mesh::~Mesh() = default;
+Mesh::~Mesh() {
+    releaseAnchor();
+}
 
 } // namespace engine

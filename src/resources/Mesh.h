@@ -5,18 +5,24 @@
 // hold a shared pointer (actors as their ActorMesh view), so giving a mesh
 // back to the cache never frees it under an actor. All GL work needs the
 // rendering context to be current.
+//
+// Anchored, so that weak references (a script's) read null once the mesh is
+// deleted; shared_from_this gives a new share to whoever holds only such a
+// reference (a script handing a mesh to an actor).
 
 #include <memory>
 
 #include "engine/ActorMesh.h"
 #include "engine/ClassInfo.h"
+#include "engine/WeakRef.h"
 
 namespace engine {
 
-class Mesh : public ActorMesh {
+class Mesh : public ActorMesh, public Anchored, public std::enable_shared_from_this<Mesh> {
     ZV_DECLARE_CLASS()
 public:
     Mesh() = default;
+    // Weak references read null from the start of destruction.
     ~Mesh() override;
     Mesh(const Mesh&) = delete;
     Mesh& operator=(const Mesh&) = delete;

@@ -8,7 +8,9 @@ ZV_DEFINE_CLASS(TextureInstance, class_base, "TextureInstance")
 
 TextureInstance::TextureInstance(TexturePtr texture) : m_texture(std::move(texture)) {}
 
-TextureInstance::~TextureInstance() = default;
+TextureInstance::~TextureInstance() {
+    releaseAnchor();
+}
 
 void TextureInstance::bind() const {
     if (!m_texture) return;

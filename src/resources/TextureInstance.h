@@ -3,22 +3,25 @@
 // its own wrap and filter modes. Many instances share one texture; modes and
 // the texture matrix are set on GL at every bind, so instances never disturb
 // each other. Class-info node "TextureInstance" under "class_base". Actors
-// hold it through its engine-side view, ActorTexture.
+// hold it through its engine-side view, ActorTexture. Anchored, so that weak
+// references (a script's) read null once the instance is deleted.
 
 #include <memory>
 
 #include "engine/ActorTexture.h"
 #include "engine/ClassInfo.h"
+#include "engine/WeakRef.h"
 #include "resources/Texture.h"
 
 namespace engine {
 
-class TextureInstance : public ActorTexture {
+class TextureInstance : public ActorTexture, public Anchored {
     ZV_DECLARE_CLASS()
 public:
     // Over `texture` (may be empty: binding then does nothing), clamped to
     // edge, linear filter.
     explicit TextureInstance(TexturePtr texture);
+    // Weak references read null from the start of destruction.
     ~TextureInstance() override;
 
     // The texture state (bindTexture), then the texture's matrix loaded into

@@ -12,6 +12,7 @@ extern "C" {
 #include "script/LuaState.h"
 #include "script/LuaValue.h"
 #include "script/ScriptPtr.h"
+#include "script/bindings/InputEventSetBindings.h"
 
 namespace lua {
 
@@ -94,8 +95,8 @@ bool pushArguments(lua_State* L, const engine::ScriptArg* args, std::size_t coun
                 pushValue(L, *arg.value);
                 break;
             case engine::ScriptArg::Kind::EventSet:
-                // The input event set gets its script binding later.
-                lua_pushnil(L);
+                // A copy the script owns, holding the events weakly.
+                pushInputEventSet(L, *arg.events);
                 break;
             }
         }

@@ -12,8 +12,8 @@
 // Arguments are engine::ScriptArg: an engine object is pushed as its
 // most-derived registered class (a script-derived instance as its own script
 // object; null as nil), a float as a number, a text as a string (null: nil),
-// a script value unchanged. An input event set is pushed as nil until its
-// binding exists.
+// a script value unchanged, an input event set as the script's view of the
+// set (nil when the input classes are not registered).
 
 #include <cstddef>
 

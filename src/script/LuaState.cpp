@@ -15,6 +15,7 @@ extern "C" {
 #include "engine/DebugLog.h"
 #include "resources/Files.h"
 #include "script/EvtModule.h"
+#include "script/InstanceOperators.h"
 #include "script/JsonModule.h"
 #include "script/LuaCallbackInfo.h"
 #include "script/LuaScriptCaller.h"
@@ -212,6 +213,7 @@ const char* const kPrintChunk =
 // dbg.print) before bindEvents adds dbg.onPrint to the same table.
 void bindCoreModules(lua_State* L) {
     luabind::open(L);
+    guardInstanceOperators(L);
     runProtected(L, installCoreGlobals);
     try {
         luabind::module(L)[bindScalarVectors(), bindMath()];

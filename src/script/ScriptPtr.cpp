@@ -9,9 +9,11 @@ extern "C" {
 }
 
 #include "engine/ActorBase.h"
+#include "engine/ActorMesh.h"
 #include "engine/DebugLog.h"
 #include "engine/Game.h"
 #include "engine/actions/Action.h"
+#include "resources/TextureInstance.h"
 #include "script/LuaState.h"
 #include "script/LuaValue.h"
 
@@ -50,8 +52,13 @@ void pushSelves(lua_State* L) {
 
 // Whether the engine holds `object` now: an actor with an owner, an action
 // in a container (an actor's list is one), a game on a stack or popped and
-// waiting for deletion (destroyed after its trees were made).
+// waiting for deletion (destroyed after its trees were made). A texture
+// instance a script owns never is: no binding hands one to the engine (an
+// actor's own instance is only ever borrowed, so it never gets here). A mesh
+// always is: the cache and the actors showing it share it.
 bool isOwnedByEngine(const engine::class_base* object) {
+    if (dynamic_cast<const engine::TextureInstance*>(object)) return false;
+    if (dynamic_cast<const engine::ActorMesh*>(object)) return true;
     if (const auto* actor = dynamic_cast<const engine::ActorBase*>(object))
         return actor->getOwner() != nullptr;
     if (const auto* action = dynamic_cast<const engine::actions::Action*>(object))
@@ -69,6 +76,15 @@ void giveToEngine(engine::Anchored* object) {
     if (!object) return;
     if (auto anchor = object->anchor()) anchor->held_by_script = false;
     if (ScriptObjectBase* self = ScriptObjectBase::find(object)) self->keepSelf();
+}
+
+bool returnToScript(engine::Anchored* object) {
+    ScriptObjectBase* self = object ? ScriptObjectBase::find(object) : nullptr;
+    const auto anchor = self ? object->anchor() : nullptr;
+    if (!anchor) return false;
+    anchor->held_by_script = true;
+    self->releaseSelf();
+    return true;
 }
 
 bool isHeldByScript(const engine::Anchored* object) {

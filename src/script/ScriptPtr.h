@@ -27,6 +27,9 @@
 //   object gives the script that same value back (fields a script stored on
 //   it, and the methods of a script-derived class, stay). Before adoption
 //   the value is only weakly kept, so the collector can still reclaim it.
+// - An adopted script-made actor that setOwner(nil) detaches is the
+//   script's again (returnToScript); an actor the engine made cannot be
+//   detached (the binding refuses: nothing would ever delete it).
 //
 // Adopting calls are small binding functions: check, call the engine, and
 // only when the engine accepted the object call giveToEngine. Never use
@@ -36,8 +39,7 @@
 // the owning value unreachable (possibly inside a script hook). Engine code
 // walking a tree whose top is a script-owned actor that no script value
 // refers to any more could see that tree go; the engine's own trees (a
-// game's) never have a script-owned top. An adopted actor that
-// setOwner(nil) later detaches belongs to nobody and is never deleted.
+// game's) never have a script-owned top.
 // Script values belong to the one state lua::state.
 //
 // Include this header (BindClass.h does) in every translation unit that
@@ -62,6 +64,14 @@ namespace lua {
 // keeps its script value alive from now on, for as long as it lives. Null:
 // nothing.
 void giveToEngine(engine::Anchored* object);
+
+// Hands `object`, which the engine adopted and has just let go of, back to
+// the script value that made it: held_by_script is set again and the value is
+// only weakly kept, so the collector deletes the object once no script value
+// refers to it (unless the engine adopts it again). Returns false, changing
+// nothing, for an object no script constructor made (nothing could ever
+// delete it once the engine lets go) and for null.
+bool returnToScript(engine::Anchored* object);
 
 // True while a script value owns `object` (see above). Null: false.
 bool isHeldByScript(const engine::Anchored* object);
@@ -154,6 +164,51 @@ T* get_pointer(const ScriptPtr<T>& pointer) {
     return pointer.get();
 }
 
+namespace detail {
+
+// The score the holder of a ScriptPtr instance gives every class once its
+// object is deleted: no parameter of any class matches it (the checked
+// converters read it and raise the deleted-object error).
+constexpr int kDeletedScore = -2;
+
+} // namespace detail
+} // namespace lua
+
+namespace luabind::detail {
+
+// The holder of every ScriptPtr instance: luabind's pointer_holder, except
+// that an instance whose object is gone gives lua::detail::kDeletedScore for
+// every class instead of a null pointer that matches (luabind's holder scores
+// a null pointer 0, so a parameter of any class, a v3f reference for one,
+// would be handed a null reference).
+template <class T, class Pointee>
+class pointer_holder<lua::ScriptPtr<T>, Pointee> : public instance_holder {
+public:
+    pointer_holder(lua::ScriptPtr<T> p, class_id dynamic_id, void* dynamic_ptr)
+        : instance_holder(check_const_pointer(false ? get_pointer(p) : nullptr)), m_p(std::move(p)),
+          m_dynamic_id(dynamic_id), m_dynamic_ptr(dynamic_ptr) {}
+
+    std::pair<void*, int> get(cast_graph const& casts, class_id target) const override {
+        if (target == registered_class<lua::ScriptPtr<T>>::id) return {&m_p, 0};
+        void* naked = const_cast<void*>(static_cast<void const*>(get_pointer(m_p)));
+        if (!naked) return {nullptr, lua::detail::kDeletedScore};
+        return casts.cast(naked, static_class_id(false ? get_pointer(m_p) : nullptr), target,
+                          m_dynamic_id, m_dynamic_ptr);
+    }
+
+    // Never adopted through luabind (see the header comment).
+    void release() override { release_ownership(m_p); }
+
+private:
+    mutable lua::ScriptPtr<T> m_p;
+    class_id m_dynamic_id;
+    void* m_dynamic_ptr;
+};
+
+} // namespace luabind::detail
+
+namespace lua {
+
 // The part of a script-made object that knows its script value. Every
 // object a script constructor makes is a ScriptObject<T> (the luabind
 // wrapper of T), so that pushing it gives back the value that owns it.
@@ -171,6 +226,8 @@ public:
     // Holds the script value strongly from now on (the engine adopted the
     // object); released when the object is deleted.
     void keepSelf();
+    // Holds the script value weakly again (the object is the script's again).
+    void releaseSelf() { m_strong.reset(); }
     // The script-made object behind `anchored`, or null.
     static ScriptObjectBase* find(const engine::Anchored* anchored);
 
@@ -255,7 +312,8 @@ int matchObject(lua_State* L, int index, void*& result) {
     if (!std::is_const<T>::value && instance->is_const()) return -1;
     std::pair<void*, int> found =
         instance->get_instance(luabind::detail::registered_class<std::remove_cv_t<T>>::id);
-    if (found.second >= 0 && !found.first) throwDeleted(L, index);
+    if (found.second == kDeletedScore || (found.second >= 0 && !found.first))
+        throwDeleted(L, index);
     if (std::is_const<T>::value && found.second >= 0 && !instance->is_const())
         found.second += 10; // as luabind ranks a const parameter for a mutable object
     result = found.first;

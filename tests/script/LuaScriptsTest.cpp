@@ -12,6 +12,15 @@
 //                           before each
 //   queue_key(up)           queues a key event (key-down; key-up when `up`)
 //                           on test_engine
+//   queue_event(kind, fields)
+//                           queues a new event of `kind` ("touch", "mouse",
+//                           "scroll" or "key") on test_engine with the
+//                           fields of the table `fields` (type, x, y, lx, ly,
+//                           taps, button, clicks, dx, dy, dz, keycode, value,
+//                           modifiers; absent ones keep the defaults);
+//                           returns the event's id
+//   hold_modifiers(mask)    the modifier flags KeyModifierState reads from
+//                           now on (0 at the start of every test)
 //   ProbeActor, probe_deletions()
 //                           an actor class that counts its deletions
 // Texture and mesh names under the scheme "test" resolve to stand-ins (an
@@ -36,6 +45,10 @@ extern "C" {
 #include "engine/DebugLog.h"
 #include "engine/Engine.h"
 #include "engine/input/KeyEvent.h"
+#include "engine/input/KeyModifierState.h"
+#include "engine/input/MouseEvent.h"
+#include "engine/input/ScrollWheelEvent.h"
+#include "engine/input/TouchEvent.h"
 #include "resources/Mesh.h"
 #include "resources/TextureInstance.h"
 #include "script/BindClass.h"
@@ -169,6 +182,79 @@ void queueKey(bool up) {
     g_testEngine->engine.addInputEvent(event);
 }
 
+// A number field of the table at `index` (`fallback` when absent).
+lua_Number numberField(lua_State* L, int index, const char* name, lua_Number fallback) {
+    lua_getfield(L, index, name);
+    const lua_Number value = lua_isnil(L, -1) ? fallback : luaL_checknumber(L, -1);
+    lua_pop(L, 1);
+    return value;
+}
+
+// An int field of the table at `index`: whole values within int32 only.
+int intField(lua_State* L, int index, const char* name, int fallback) {
+    const lua_Number value = numberField(L, index, name, fallback);
+    if (!(value >= -2147483648.0 && value <= 2147483520.0))
+        return luaL_error(L, "queue_event: bad %s", name);
+    return static_cast<int>(value);
+}
+
+float floatField(lua_State* L, int index, const char* name) {
+    return static_cast<float>(numberField(L, index, name, 0));
+}
+
+// queue_event(kind, fields): see the header.
+int queueEvent(lua_State* L) {
+    const std::string kind = luaL_checkstring(L, 1);
+    if (lua_isnoneornil(L, 2)) lua_newtable(L);
+    luaL_checktype(L, 2, LUA_TTABLE);
+    engine::input::InputEvent* event = nullptr;
+    using namespace engine::input;
+    if (kind == "touch") {
+        auto* touch = new TouchEvent();
+        touch->type = static_cast<TouchEvent::InputType>(intField(L, 2, "type", touch->type) & 7);
+        touch->location = {floatField(L, 2, "x"), floatField(L, 2, "y")};
+        touch->last_location = {floatField(L, 2, "lx"), floatField(L, 2, "ly")};
+        touch->taps = intField(L, 2, "taps", 0);
+        event = touch;
+    } else if (kind == "mouse") {
+        auto* mouse = new MouseEvent();
+        mouse->type = static_cast<MouseEvent::InputType>(intField(L, 2, "type", 0) & 3);
+        mouse->location = {floatField(L, 2, "x"), floatField(L, 2, "y")};
+        mouse->last_location = {floatField(L, 2, "lx"), floatField(L, 2, "ly")};
+        mouse->button_index = intField(L, 2, "button", 0);
+        mouse->clicks = intField(L, 2, "clicks", 0);
+        event = mouse;
+    } else if (kind == "scroll") {
+        auto* scroll = new ScrollWheelEvent();
+        scroll->dx = floatField(L, 2, "dx");
+        scroll->dy = floatField(L, 2, "dy");
+        scroll->dz = floatField(L, 2, "dz");
+        event = scroll;
+    } else if (kind == "key") {
+        auto* key = new KeyEvent();
+        const bool up = intField(L, 2, "type", 0) == KeyEvent::KeyUp;
+        key->type = up ? KeyEvent::KeyUp : KeyEvent::KeyDown;
+        key->keycode = intField(L, 2, "keycode", 0);
+        key->value = static_cast<int8_t>(intField(L, 2, "value", 0) & 0xff);
+        key->modifiers = static_cast<uint32_t>(numberField(L, 2, "modifiers", 0));
+        event = key;
+    } else {
+        return luaL_error(L, "queue_event: unknown kind '%s'", kind.c_str());
+    }
+    lua_pushinteger(L, event->getId());
+    g_testEngine->engine.addInputEvent(event);
+    return 1;
+}
+
+// The modifier flags of hold_modifiers.
+uint32_t g_heldModifiers = 0;
+uint32_t heldModifiers() {
+    return g_heldModifiers;
+}
+void holdModifiers(double mask) {
+    g_heldModifiers = mask >= 0 && mask < 4294967296.0 ? static_cast<uint32_t>(mask) : 0;
+}
+
 // run_frames(n, seconds): a whole n from 0 to 100000, seconds finite and not
 // negative.
 int runFrames(lua_State* L) {
@@ -189,9 +275,12 @@ void bindTestEngine(lua_State* L, TestEngine& testEngine) {
     luabind::module(L)
         [lua::bindClass<ProbeActor, engine::ActorBase>("ProbeActor").def(luabind::constructor<>()),
          luabind::def("start_engine", &startEngine), luabind::def("destroy_engine", &destroyEngine),
-         luabind::def("probe_deletions", &probeDeletions), luabind::def("queue_key", &queueKey)];
+         luabind::def("probe_deletions", &probeDeletions), luabind::def("queue_key", &queueKey),
+         luabind::def("hold_modifiers", &holdModifiers)];
     luabind::globals(L)["test_engine"] = &testEngine.engine;
     lua_register(L, "run_frames", &runFrames);
+    lua_register(L, "queue_event", &queueEvent);
+    g_heldModifiers = 0;
 }
 
 // One Lua test function in a fresh state.
@@ -202,6 +291,8 @@ public:
 
     void TestBody() override {
         TestEngine testEngine;
+        const engine::input::ModifierSource previous =
+            engine::input::setModifierSource(&heldModifiers);
         ASSERT_TRUE(lua::initialize(false, nullptr, "scripts"));
         lua_State* L = lua::state;
         lua::bindEngineModule(L);
@@ -213,6 +304,7 @@ public:
         lua::shutdown();
         testEngine.engine.destroy();
         g_testEngine = nullptr;
+        engine::input::setModifierSource(previous);
     }
 
 private:

@@ -11,8 +11,12 @@ IdCounter& InputEvent::idCounter() {
 
 InputEvent::InputEvent() : m_id(idCounter().next()) {}
 
-InputEvent::~InputEvent() = default;
+InputEvent::~InputEvent() {
+    releaseAnchor();
+}
 
-void InputEvent::update(float dt) { duration += dt; }
+void InputEvent::update(float dt) {
+    duration += dt;
+}
 
 } // namespace engine::input

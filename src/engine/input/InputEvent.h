@@ -3,15 +3,20 @@
 // their own instance counter (1, 2, 3, ... over all event classes); the id
 // is the event's identity: queues are ordered by it and anything that
 // remembers an event remembers its id, never its address.
+//
+// Events are Anchored: a script may keep an event past the frame that
+// retires it, and its references then read null instead of dangling.
+// Subclasses with a destructor of their own call releaseAnchor() first.
 
 #include <cstdint>
 
 #include "engine/ClassInfo.h"
 #include "engine/ScriptValue.h"
+#include "engine/WeakRef.h"
 
 namespace engine::input {
 
-class InputEvent : public class_base {
+class InputEvent : public class_base, public Anchored {
     ZV_DECLARE_CLASS()
 public:
     InputEvent();

@@ -26,8 +26,10 @@ namespace lua {
 
 namespace {
 
-// The argument of setMesh: nil, or a mesh value that shares ownership of
-// its mesh (as the `mesh` property reads it). Other values do not match.
+// The argument of setMesh: nil, or a mesh value, which either shares
+// ownership of its mesh (as the `mesh` property reads it) or refers to a
+// mesh that is shared elsewhere (Meshes.getDynamicMesh). Other values do not
+// match; a deleted mesh raises.
 struct MeshArg {
     std::shared_ptr<engine::ActorMesh> mesh;
 };
@@ -49,10 +51,19 @@ struct default_converter<lua::MeshArg> : native_converter_base<lua::MeshArg> {
     static bool read(lua_State* L, int index, std::shared_ptr<engine::ActorMesh>& mesh) {
         if (lua_isnil(L, index)) return true;
         detail::object_rep* instance = detail::get_instance(L, index);
-        return instance && (take<std::shared_ptr<engine::Mesh>>(instance, mesh) ||
-                            take<std::shared_ptr<engine::StaticMesh>>(instance, mesh) ||
-                            take<std::shared_ptr<engine::DynamicMesh>>(instance, mesh) ||
-                            take<std::shared_ptr<engine::ActorMesh>>(instance, mesh));
+        return instance &&
+               (take<std::shared_ptr<engine::Mesh>>(instance, mesh) ||
+                take<std::shared_ptr<engine::StaticMesh>>(instance, mesh) ||
+                take<std::shared_ptr<engine::DynamicMesh>>(instance, mesh) ||
+                take<std::shared_ptr<engine::ActorMesh>>(instance, mesh) || share(L, index, mesh));
+    }
+    // A mesh value that only refers to its mesh (Meshes.getDynamicMesh, a
+    // cast): a new share of the mesh; a deleted mesh raises.
+    static bool share(lua_State* L, int index, std::shared_ptr<engine::ActorMesh>& mesh) {
+        void* found = nullptr;
+        if (lua::detail::matchObject<engine::Mesh>(L, index, found) < 0 || !found) return false;
+        mesh = static_cast<engine::Mesh*>(found)->weak_from_this().lock();
+        return mesh != nullptr;
     }
     static int compute_score(lua_State* L, int index) {
         std::shared_ptr<engine::ActorMesh> mesh;
@@ -136,8 +147,15 @@ void setCustomRenderer(ActorBase& actor, engine::CustomRenderer* renderer) {
     actor.custom_renderer = renderer;
 }
 
+// Re-owning keeps ownership where it is, except that nobody would delete an
+// actor the engine owns once it has no owner: a script-made one detached by
+// nil is the script's again, and detaching one the engine made is refused.
 void setOwner(ActorBase& actor, ActorBase* owner) {
-    actor.setOwner(owner);
+    const bool engineOwned = actor.getOwner() && !isHeldByScript(&actor);
+    if (!owner && engineOwned && !ScriptObjectBase::find(&actor))
+        throw std::runtime_error("ActorBase.setOwner: an actor the engine made cannot be detached");
+    if (!actor.setOwner(owner)) return;
+    if (!owner && engineOwned) returnToScript(&actor);
 }
 
 int ownedIndex(float index) {

@@ -10,9 +10,15 @@
 #include "script/bindings/EngineBindings.h"
 #include "script/bindings/GameBindings.h"
 #include "script/bindings/GeometryBindings.h"
+#include "script/bindings/InputBindings.h"
+#include "script/bindings/MeshBindings.h"
 #include "script/bindings/ParticleSystemBindings.h"
 #include "script/bindings/SpawnInfoBindings.h"
 #include "script/bindings/SpriteActorBindings.h"
+#include "script/bindings/TextFormatBindings.h"
+#include "script/bindings/TextureBindings.h"
+#include "script/bindings/UIBindings.h"
+#include "script/bindings/URIBindings.h"
 
 namespace lua {
 
@@ -28,12 +34,12 @@ luabind::scope bindActors() {
 void bindEngineModule(lua_State* L) {
     // 1: the root of every engine class; no constructor, no members.
     luabind::module(L)[luabind::class_<engine::class_base>("class_base")];
-    // 2: URI (bindURI)
-    // 3: the mesh classes (bindMeshes)
-    // 4: the texture classes (bindTextures)
-    // 5: the input classes (bindInput)
-    luabind::module(L)[bindGeometry()]; // 6
-    // 7: TextFormat (bindTextFormat)
+    luabind::module(L)[bindURI()];        // 2
+    luabind::module(L)[bindMeshes()];     // 3
+    luabind::module(L)[bindTextures()];   // 4
+    luabind::module(L)[bindInput()];      // 5
+    luabind::module(L)[bindGeometry()];   // 6
+    luabind::module(L)[bindTextFormat()]; // 7
     // 8: the audio classes (bindAudio)
     luabind::module(L)[bindCustomRenderer()]; // 9
     luabind::module(L)[bindEngine()];         // 10
@@ -41,7 +47,7 @@ void bindEngineModule(lua_State* L) {
     luabind::module(L)[bindActions()];        // 12
     luabind::module(L)[bindActors()];         // 13
     luabind::module(L)[bindCameras()];        // 14
-    // 15: the UI classes (bindUI)
+    luabind::module(L)[bindUI()];             // 15
 }
 
 } // namespace lua

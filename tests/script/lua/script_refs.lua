@@ -165,4 +165,61 @@ function tests.values_the_engine_returns_are_the_same_object()
   assert(actor:getOwner() == scene)
 end
 
+-- Nothing would delete an actor left with no owner that the engine owns: a
+-- script-made one is the script's again, detaching an engine-made one is
+-- refused and leaves it in place.
+function tests.detaching_an_adopted_actor_returns_it_to_the_script()
+  local scene = new_scene()
+  local game = test_engine:getCurrentGame()
+  local cases = {
+    { "spawned then detached", function() local p = scene:spawn(ProbeActor()); p:setOwner(nil) end, 1 },
+    { "detached then spawned again", function() local p = scene:spawn(ProbeActor()); p:setOwner(nil); scene:spawn(p) end, 0 },
+    { "a detached tree", function() local p = scene:spawn(ProbeActor()); p:spawn(ProbeActor()); p:setOwner(nil) end, 2 },
+    { "moved to another owner", function() local p = scene:spawn(ProbeActor()); p:setOwner(game:getWindow()) end, 0 },
+  }
+  for _, case in ipairs(cases) do
+    local before = probe_deletions()
+    case[2]()
+    collect()
+    expect_eq(probe_deletions() - before, case[3], case[1])
+  end
+  local kept = scene:spawn(ProbeActor())
+  kept:setOwner(nil)
+  collect()
+  expect_eq(kept:getOwner(), nil, "a detached actor the script still refers to lives")
+  expect_error(function() scene:setOwner(nil) end, "an actor the engine made cannot be detached")
+  assert(scene:getOwner() ~= nil and game:getScene() == scene, "the refused detach changed the tree")
+  test_engine:popGame()
+  run_frames(1, FRAME)
+end
+
+-- A deleted object is no value of any class: a parameter of a class that is
+-- not an engine object (a vector, a matrix, a spawn record, a container
+-- element) does not take it either.
+function tests.a_deleted_object_matches_no_parameter_of_another_class()
+  local scene = new_scene()
+  local actor = scene:spawn(ActorBase())
+  local game = test_engine:pushGame(Game())
+  actor:destroy()
+  test_engine:popGame()
+  run_frames(1, FRAME)
+  for _, dead in ipairs({ actor, game }) do
+    local uses = {
+      function() return v3f.cross(dead, v3f(1, 0, 0)) end,
+      function() return v2f(dead) end,
+      function() scene.location = dead end,
+      function() return m4f.createIdentity() * dead end,
+      function() return SpawnInfo(dead) end,
+      function() return Box(dead, dead) end,
+      function() vectorv3f().values = { dead } end,
+      function() return colorf(dead) end,
+    }
+    for i, use in ipairs(uses) do
+      local ok = pcall(use)
+      assert(not ok, "use " .. i .. " of a deleted " .. tostring(dead) .. " raised no error")
+    end
+  end
+  expect_eq(scene.location, v3f(0, 0, 0), "the refused write changed the location")
+end
+
 return tests

@@ -1,0 +1,501 @@
+// Random sequences of script calls against the bound engine API, in a fresh
+// Lua state with a fresh engine (stopped frame clock, no renderer, no asset
+// source: texture and mesh names resolve to nothing) for every input. Under
+// AddressSanitizer and UBSan this checks that nothing a script does crashes,
+// reads freed memory, hangs or leaks: wrong types, nil, NaN and huge numbers,
+// objects used after the engine deleted them, refused adoptions, games popped
+// from hooks, the collector running at any point.
+//
+// Encoding. The input is read a byte at a time (zeros once used up):
+//  - one byte picks an operation, a Lua snippet from kOps (top level) or
+//    from the operations allowed inside hooks (everything but stepping
+//    frames and queueing input); at most kMaxOps top-level operations run;
+//  - then each hole of the snippet, left to right, takes one byte:
+//      %S  a slot to assign: S.a .. S.f
+//      %O  an object-ish value: a slot, nil, a string, a table, a wrong-class
+//          value (a v3f), the engine, the current game, its scene, or `o`
+//          (the object whose hook runs; nil at the top level); byte % 20,
+//          where 14..19 are the slots again
+//      %N  a number: 0, 1, -1, 0.5, 1e9, -1e9, inf, -inf, nan, 2^31, 65536
+//      %A  any of the %O choices (0..19) or %N choices (20..30)
+//      %C  a class with static casts
+//      %I  an interpolated action class taking (duration, curve, v3f)
+//      %F  an interpolated action class taking (duration, curve, number)
+//      %K  frames to step: 1..3, with a clock advance of 0.02, 0, 0.001 or 1 s
+//      %H  a hook body: one more operation, generated from the following
+//          bytes (empty when hooks are nested two deep already)
+//  Hook bodies run in the functions of a table set as an object's `lua`
+//  value (every hook name), of LuaAction and of the global G that
+//  LuaGlobalAction calls; a budget of hook runs per input keeps re-entry
+//  finite. Every top-level snippet runs in a protected call; its errors are
+//  expected and ignored. A snippet that does not compile is a fault of this
+//  table and aborts.
+// At the end every game is popped, a frame deletes them, the state is closed
+// (deleting what scripts still own) and the engine is destroyed, so anything
+// left is a leak that LeakSanitizer reports at exit.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+}
+
+#include <luabind/luabind.hpp>
+
+#include "engine/Engine.h"
+#include "engine/Timer.h"
+#include "engine/input/KeyEvent.h"
+#include "script/LuaState.h"
+#include "script/bindings/EngineModule.h"
+
+namespace {
+
+constexpr int kMaxOps = 64;
+constexpr int kMaxHookDepth = 2;
+constexpr int kHookBudget = 200;
+
+// Operations of the top level only (stepping frames from a hook would
+// re-enter the frame step, which no script can do).
+const char* const kTopOps[] = {
+    "run_frames(%K)",
+    "queue_key(%A)",
+};
+
+// Operations allowed everywhere.
+const char* const kOps[] = {
+    // Construction.
+    "%S = ActorBase()",
+    "%S = SpriteActor()",
+    "%S = ParticleSystem()",
+    "%S = OrthographicCamera()",
+    "%S = PerspectiveCamera()",
+    "%S = Camera()",
+    "%S = Game()",
+    "%S = Walker(%N)",
+    "%S = SleepAction(%N)",
+    "%S = DestroyAction(%N)",
+    "%S = HideAction(%N, %A)",
+    "%S = LuaMemberAction(%N, 'm', %A)",
+    "%S = LuaMemberAction(%N, 'tick')",
+    "%S = LuaGlobalAction(%N, 'G', %A)",
+    "%S = LuaAction(%N, function(o, x) if B() then %H end end, %A)",
+    "%S = LuaAction(%N, %A)",
+    "%S = SequenceAction()",
+    "%S = LoopAction()",
+    "%S = FiniteLoopAction(%N)",
+    "%S = SplitAction()",
+    "%S = %I(%N, %N, v3f(%N, %N, %N))",
+    "%S = %F(%N, %N, %N)",
+    "%S = ColorAction(%N, %N, colorf(%N, %N, %N, %N))",
+    "%S = ColorOffsetAction(%N, %N, coloroffsetf(%N, %N, %N, %N))",
+    "%S = FollowActorAction(%O)",
+    "%S = FollowActorAction(%O, v3f(%N, %N, %N))",
+    "%S = FollowActorAction(%O, %A, %A)",
+    "%S = SetOwnerAction(%O)",
+    "%S = SpawnInfo(v3f(%N, %N, %N))",
+    "%S = SpawnInfo(%A)",
+    "%S = Box(v2f(%N, %N), v2f(%N, %N))",
+    "%S = Box(v2f(%N, %N), v3f(%N, %N, %N))",
+    "%S = AABB(v2f(%N, %N), v2f(%N, %N))",
+    "%S = OBB2D(v2f(%N, %N), v2f(%N, %N), %N)",
+    "%S = v2i(%N, %N)",
+    "%S = v2f(%N, %N)",
+    "%S = v3f(%N, %N, %N)",
+    "%S = v4f(%N, %N, %N, %N)",
+    "%S = m4f.createIdentity()",
+    "%S = m4f.createOrtho(%N, %N, %N, %N, %N, %N)",
+    "%S = m4f.createPerspective(%N, %N, %N, %N)",
+    "%S = m4f.createRotateZ(%N)",
+    "%S = coloru8(%N, %N, %N, %N)",
+    "%S = colorf(%N, %N, %N, %N)",
+    "%S = coloroffsetf(%N, %N, %N, %N)",
+    "%S = vectori()",
+    "%S = vectorf()",
+    "%S = vectorv2i()",
+    "%S = vectorv2f()",
+    "%S = vectorv3f()",
+    "%S = vectorv4f()",
+    // Math values and containers.
+    "%S = %O:getRow(%N)",
+    "%S = %O:getCol(%N)",
+    "%O:setRow(%N, v4f(%N, %N, %N, %N))",
+    "%O:setCol(%N, %A)",
+    "%S = %O:inverse()",
+    "%S = %O:inverted()",
+    "%S = %O:invertedGeneral()",
+    "%S = %O:getTranslation()",
+    "%S = %O * %A",
+    "%S = %O + %A",
+    "%S = %O - %A",
+    "%S = %O / %A",
+    "%S = -%O",
+    "%S = (%O == %A)",
+    "%O:normalize()",
+    "%S = %O:normalized()",
+    "%O:toLength(%N)",
+    "%S = %O:rotated(%N)",
+    "%S = %O:length()",
+    "%S = %O:getEuler()",
+    "%O.x = %A",
+    "%O.r = %A",
+    "%S = v2i.angle(%O, %A)",
+    "%S = v3f.cross(%O, %A)",
+    "%S = project(%O, %A)",
+    "%S = reflect(%O, %A)",
+    "%S = clampi(%N, %N, %N)",
+    "%S = clampf(%N, %N, %N)",
+    "%S = lerpf(%N, %N, %N)",
+    "%O:push_back(%A)",
+    "%S = %O:at(%N)",
+    "%S = %O.values",
+    "%O.values = %A",
+    "%O.values = { %A, %A, %A }",
+    "%O:clear()",
+    "%S = %O:size()",
+    "%S = %O:collides(%A)",
+    "%S = %O:hitTest(%A)",
+    "%S = %O:toLua()",
+    "%S = %O.size",
+    "%S = %O.center",
+    "%O.size = %A",
+    "%S = %O:getAABB()",
+    "%S = tostring(%O)",
+    // The engine and games.
+    "%S = test_engine:pushGame(%O)",
+    "test_engine:popGame()",
+    "%S = test_engine:getCurrentGame()",
+    "%S = SCENE()",
+    "%S = test_engine:getNumGames()",
+    "test_engine.delta_time_cap = %N",
+    "%S = %O:getScene()",
+    "%S = %O:getWindow()",
+    "%S = %O:getEngine()",
+    "%S = %O.scene_camera",
+    "%S = %O.window_camera",
+    "%O.scene_camera = %O",
+    "%O.window_camera = %O",
+    "%O.clear_color = %A",
+    "%O.clear_color_on = %A",
+    // Actors.
+    "%S = %O:spawn(%O)",
+    "%S = %O:spawn(%O, %O)",
+    "%S = %O:spawn(%O, SpawnInfo(v3f(%N, %N, %N)))",
+    "%O:addAction(%O)",
+    "%O:setOwner(%O)",
+    "%O:destroy()",
+    "%O:destroyOwned()",
+    "%O:clearActions()",
+    "%S = %O:getOwned(%N)",
+    "%S = %O:getAllOwned()[1]",
+    "%S = %O:getOwner()",
+    "%S = %O:getRoot()",
+    "%S = %O:getGame()",
+    "%S = %O:getNumOwned()",
+    "%S = %O:isDestroyed()",
+    "%S = %O:hasActions()",
+    "%S = %O.num_actions",
+    "%O.location = %A",
+    "%O.location = v3f(%N, %N, %N)",
+    "%O.scale = v3f(%N, %N, %N)",
+    "%O.rotation = %N",
+    "%O.color = colorf(%N, %N, %N, %N)",
+    "%O.label = %A",
+    "%O.hidden = %A",
+    "%O.hidden_recursive = %A",
+    "%O.solid = %A",
+    "%O.delta_time_factor = %N",
+    "%O.lua = %A",
+    "%O.texture = %A",
+    "%O.mesh = %A",
+    "%O:setMesh(%A)",
+    "%O:setTexture('none', %A)",
+    "%O.custom_renderer = %A",
+    "%O.size = v2f(%N, %N)",
+    "%S = %O.location",
+    "%S = %O:getWorldLocation()",
+    "%S = %O:getLocalToWorldMx()",
+    "%S = %O:getWorldToLocalMx()",
+    "%S = %O:getLocationFromWorldToLocal(v3f(%N, %N, %N))",
+    "%S = %O.lua",
+    "%S = %O.id",
+    "%S = %O.texture",
+    "%S = %O.mesh",
+    // Particle systems.
+    "%O.max_particles = %N",
+    "%O.shape = %N",
+    "%O.lifetime = %N",
+    "%O.lifetime_range = v2f(%N, %N)",
+    "%O.particles_per_spawn_range = v2i(%N, %N)",
+    "%O.spawn_frequency_range = v2f(%N, %N)",
+    "%O.speed_range = v2f(%N, %N)",
+    "%O.particle_size = v2f(%N, %N)",
+    "%O.explosion = %A",
+    "%O.follow_system = %A",
+    "%O:addScaleRange(v2f(%N, %N))",
+    "%O:addColorRange(colorf(%N, %N, %N, %N))",
+    "%O:clearScaleRanges()",
+    "%S = %O.max_particles",
+    // Cameras.
+    "%O.zoom_factor = %N",
+    "%O.fov = %N",
+    "%O.viewport_size = v2f(%N, %N)",
+    "%O.world_size = v2f(%N, %N)",
+    "%O.screen_size = v2f(%N, %N)",
+    "%O.clipping_planes = v2f(%N, %N)",
+    "%S = %O.viewport_size",
+    "%S = %O.world_size.x",
+    "%S = %O:screenToWorld(v2f(%N, %N))",
+    "%S = %O:getProjectionMx()",
+    "%S = %O:visibleWorldBounds()",
+    // Casts.
+    "%S = %C.fast_cast(%A)",
+    "%S = %C.exact_cast(%A)",
+    // Hooks.
+    "%O.lua = hooks(function(o) %H end, function(o) %H end)",
+    "test_engine.lua = hooks(function(o) %H end, function(o) %H end)",
+    "GF = function(o) %H end",
+    // References and the collector.
+    "%S = nil",
+    "%S = o",
+    "collectgarbage()",
+    "collectgarbage('step')",
+};
+
+constexpr size_t kNumOps = sizeof kOps / sizeof kOps[0];
+constexpr size_t kNumTopOps = sizeof kTopOps / sizeof kTopOps[0];
+
+const char* const kSlots[] = {"S.a", "S.b", "S.c", "S.d", "S.e", "S.f"};
+const char* const kObjects[] = {"S.a",         "S.b",   "S.c",     "S.d",  "S.e",
+                                "S.f",         "(nil)", "('str')", "({})", "v3f(1, 2, 3)",
+                                "test_engine", "CUR()", "SCENE()", "o"};
+const char* const kNumbers[] = {"0",     "1",      "-1",    "0.5",  "1e9",  "-1e9",
+                                "(1/0)", "(-1/0)", "(0/0)", "2^31", "65536"};
+const char* const kClasses[] = {
+    "ActorBase",         "SpriteActor", "ParticleSystem", "Camera",       "OrthographicCamera",
+    "PerspectiveCamera", "Game",        "Engine",         "Action",       "ContainerAction",
+    "TimedAction",       "SleepAction", "LuaAction",      "InterpAction", "Walker"};
+const char* const kInterpV3[] = {"ScaleAction",      "ScaleOffsetAction", "MoveAction",
+                                 "MoveOffsetAction", "RotateAction",      "RotateOffsetAction"};
+const char* const kInterpF[] = {"AlphaAction", "AlphaOffsetAction", "DeltaTimeAction",
+                                "ZoomFactorAction", "ZoomFactorOffsetAction"};
+const char* const kSteps[] = {"0.02", "0", "0.001", "1"};
+
+template <class T, size_t N>
+constexpr size_t count(T (&)[N]) {
+    return N;
+}
+
+// Globals every input's state starts with.
+const char* const kPrelude = R"lua(
+S = {}
+BUDGET = 0
+-- One more hook run, while the budget lasts.
+function B()
+  if BUDGET <= 0 then return false end
+  BUDGET = BUDGET - 1
+  return true
+end
+-- A table of every hook: f for initialize, created and tick; g for destroy,
+-- onInputEvents and LuaMemberAction's member m.
+function hooks(f, g)
+  local function F(self, o) if B() then f(o) end end
+  local function G(self, o) if B() then g(o) end end
+  return { initialize = F, created = F, tick = F, destroy = G, onInputEvents = G, m = G }
+end
+GF = nil
+function G(o, x) if GF and B() then GF(o) end end
+function CUR() return test_engine:getCurrentGame() end
+function SCENE()
+  local game = test_engine:getCurrentGame()
+  return game and game:getScene()
+end
+class 'Walker' (ActorBase)
+function Walker:__init(n)
+  ActorBase.__init(self)
+  self.n = n
+end
+)lua";
+
+// The final cleanup: no more hooks, every game popped, a frame to delete them.
+const char* const kPopAll = R"lua(
+BUDGET = 0
+for i = 1, 16 do
+  if test_engine:getNumGames() == 0 then break end
+  test_engine:popGame()
+end
+)lua";
+
+// The input, a byte at a time; zeros once used up.
+class Bytes {
+public:
+    Bytes(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
+    bool empty() const { return m_pos >= m_size; }
+    uint8_t next() { return m_pos < m_size ? m_data[m_pos++] : 0; }
+
+private:
+    const uint8_t* m_data;
+    size_t m_size;
+    size_t m_pos = 0;
+};
+
+template <size_t N>
+const char* pick(Bytes& bytes, const char* const (&choices)[N]) {
+    return choices[bytes.next() % N];
+}
+
+// Choices of an object hole: kObjects, then the slots once more (slots are
+// what sequences of operations share).
+constexpr size_t kObjectChoices = count(kObjects) + count(kSlots);
+
+const char* object(size_t n) {
+    n %= kObjectChoices;
+    return n < count(kObjects) ? kObjects[n] : kSlots[n - count(kObjects)];
+}
+
+std::string generate(Bytes& bytes, int depth);
+
+// Fills the holes of `pattern` from `bytes`.
+std::string expand(Bytes& bytes, const char* pattern, int depth) {
+    std::string out;
+    for (const char* p = pattern; *p; ++p) {
+        if (*p != '%' || !p[1]) {
+            out += *p;
+            continue;
+        }
+        switch (*++p) {
+        case 'S':
+            out += pick(bytes, kSlots);
+            break;
+        case 'O':
+            out += object(bytes.next());
+            break;
+        case 'N':
+            out += pick(bytes, kNumbers);
+            break;
+        case 'A': {
+            const size_t n = bytes.next() % (kObjectChoices + count(kNumbers));
+            out += n < kObjectChoices ? object(n) : kNumbers[n - kObjectChoices];
+            break;
+        }
+        case 'C':
+            out += pick(bytes, kClasses);
+            break;
+        case 'I':
+            out += pick(bytes, kInterpV3);
+            break;
+        case 'F':
+            out += pick(bytes, kInterpF);
+            break;
+        case 'K': {
+            const uint8_t b = bytes.next();
+            out += std::to_string(1 + b % 3) + ", " + kSteps[(b / 3) % count(kSteps)];
+            break;
+        }
+        case 'H':
+            if (depth < kMaxHookDepth) out += generate(bytes, depth + 1);
+            break;
+        default:
+            out += '%';
+            out += *p;
+        }
+    }
+    return out;
+}
+
+// One operation; the top level (depth 0) may also step frames.
+std::string generate(Bytes& bytes, int depth) {
+    const size_t total = kNumOps + (depth == 0 ? kNumTopOps : 0);
+    const size_t n = bytes.next() % total;
+    return expand(bytes, n < kNumOps ? kOps[n] : kTopOps[n - kNumOps], depth);
+}
+
+// The engine of the current input and its frame clock.
+engine::Engine* g_engine = nullptr;
+uint64_t g_now = 0;
+
+uint64_t readClock() {
+    return g_now;
+}
+
+void stepFrames(int frames, double seconds) {
+    for (int i = 0; i < frames; ++i) {
+        g_now += static_cast<uint64_t>(seconds * 1e9);
+        g_engine->runFrame();
+    }
+}
+
+// run_frames(n, seconds): n frame steps (0..3), each after a clock advance of
+// `seconds` (0..1).
+int runFrames(lua_State* L) {
+    const lua_Number frames = luaL_checknumber(L, 1);
+    const lua_Number seconds = luaL_checknumber(L, 2);
+    if (!(frames >= 0 && frames <= 3) || !(seconds >= 0 && seconds <= 1))
+        return luaL_error(L, "run_frames: out of range");
+    stepFrames(static_cast<int>(frames), seconds);
+    return 0;
+}
+
+// queue_key(up): a key-down (key-up when `up` is true) for the engine.
+int queueKey(lua_State* L) {
+    auto* event = new engine::input::KeyEvent();
+    event->type =
+        lua_toboolean(L, 1) ? engine::input::KeyEvent::KeyUp : engine::input::KeyEvent::KeyDown;
+    g_engine->addInputEvent(event);
+    return 0;
+}
+
+// Runs `chunk` in a protected call; a chunk that does not compile aborts.
+void run(lua_State* L, const std::string& chunk) {
+    if (luaL_loadbuffer(L, chunk.data(), chunk.size(), "op") != 0) {
+        std::fprintf(stderr, "snippet does not compile: %s\n%s\n", chunk.c_str(),
+                     lua_tostring(L, -1));
+        std::abort();
+    }
+    lua_pcall(L, 0, 0, 0);
+    lua_settop(L, 0);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    timer::setTickSource(&readClock);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const bool trace = std::getenv("ZV_FUZZ_TRACE") != nullptr;
+    g_now = 0;
+    timer::start();
+    engine::Engine engine;
+    g_engine = &engine;
+    if (!lua::initialize(false, nullptr, "scripts")) std::abort();
+    lua_State* L = lua::state;
+    lua::bindEngineModule(L);
+    luabind::globals(L)["test_engine"] = &engine;
+    lua_register(L, "run_frames", &runFrames);
+    lua_register(L, "queue_key", &queueKey);
+    run(L, kPrelude);
+    engine.initialize();
+    engine.created();
+    run(L, "BUDGET = " + std::to_string(kHookBudget));
+
+    Bytes bytes(data, size);
+    for (int i = 0; i < kMaxOps && !bytes.empty(); ++i) {
+        const std::string op = generate(bytes, 0);
+        if (trace) std::fprintf(stderr, "%s\n", op.c_str());
+        run(L, op);
+    }
+
+    run(L, kPopAll);
+    stepFrames(1, 0.02);
+    lua_settop(L, 0);
+    lua::shutdown();
+    engine.destroy();
+    g_engine = nullptr;
+    return 0;
+}

@@ -1,0 +1,59 @@
+#include "script/bindings/UIViews.h"
+
+#include <new>
+
+namespace lua {
+
+namespace {
+
+using luabind::detail::cast_graph;
+using luabind::detail::class_id;
+using luabind::detail::registered_class;
+
+// The luabind instance behind a view. Asked for the class id of ViewTie it
+// answers its tie (how tieOf finds it); asked for anything else while the
+// object it lives in is gone, it throws, which every bound function turns
+// into a Lua error.
+class ViewHolder final : public luabind::detail::instance_holder {
+public:
+    ViewHolder(ViewTie tie, void* object, class_id cls, bool isConst)
+        : instance_holder(isConst), m_tie(std::move(tie)), m_object(object), m_class(cls) {}
+
+    std::pair<void*, int> get(const cast_graph& casts, class_id target) const override {
+        if (target == registered_class<ViewTie>::id) return {const_cast<ViewTie*>(&m_tie), 0};
+        if (!m_tie.alive()) throw std::runtime_error(m_tie.deleted);
+        return casts.cast(m_object, m_class, target, m_class, m_object);
+    }
+
+    // The viewed value belongs to its container: nothing can take it over.
+    void release() override { throw std::runtime_error("a view cannot be adopted"); }
+
+private:
+    ViewTie m_tie;
+    void* m_object;
+    class_id m_class;
+};
+
+} // namespace
+
+ViewTie tieOf(lua_State* L, int index) {
+    luabind::detail::object_rep* instance = luabind::detail::get_instance(L, index);
+    if (!instance) return ViewTie();
+    const std::pair<void*, int> found = instance->get_instance(registered_class<ViewTie>::id);
+    if (found.second < 0 || !found.first) return ViewTie();
+    return *static_cast<const ViewTie*>(found.first);
+}
+
+luabind::object makeView(lua_State* L, luabind::detail::class_rep* rep, void* object, class_id cls,
+                         bool isConst, ViewTie tie) {
+    if (!tie.alive()) throw std::runtime_error(tie.deleted);
+    if (!rep) throw std::runtime_error("Trying to use unregistered class");
+    luabind::detail::object_rep* instance = luabind::detail::push_new_instance(L, rep);
+    void* storage = instance->allocate(sizeof(ViewHolder));
+    instance->set_instance(new (storage) ViewHolder(std::move(tie), object, cls, isConst));
+    luabind::object view(luabind::from_stack(L, -1));
+    lua_pop(L, 1);
+    return view;
+}
+
+} // namespace lua
