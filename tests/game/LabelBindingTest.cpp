@@ -21,6 +21,7 @@ extern "C" {
 #include "script/BindClass.h"
 #include "script/LuaState.h"
 #include "script/bindings/EngineModule.h"
+#include "support/EngineModuleTest.h"
 #include "support/FakeActorAssets.h"
 
 namespace {
@@ -46,30 +47,9 @@ public:
     std::vector<Render> renders;
 };
 
-class LabelBindingTest : public ::testing::Test {
+class LabelBindingTest : public test::EngineModuleTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(lua::initialize(false, nullptr, "scripts"));
-        L = lua::state;
-        lua::bindEngineModule(L);
-    }
-    void TearDown() override { lua::shutdown(); }
-
-    // Runs `chunk`; "" on success, else the error text.
-    std::string run(const std::string& chunk) {
-        if (luaL_dostring(L, chunk.c_str()) == 0) return "";
-        std::string message = lua_tostring(L, -1) ? lua_tostring(L, -1) : "(non-text error)";
-        lua_pop(L, 1);
-        return message;
-    }
-
-    template <class T>
-    T* global(const char* name) {
-        return luabind::object_cast<T*>(luabind::globals(L)[name]);
-    }
-
     RecordingAssets assets;
-    lua_State* L = nullptr;
 };
 
 TEST_F(LabelBindingTest, TextRendersAgainOnlyWhenItChanges) {

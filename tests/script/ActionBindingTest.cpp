@@ -42,40 +42,14 @@ extern "C" {
 #include "script/LuaValue.h"
 #include "script/ScriptPtr.h"
 #include "script/bindings/EngineModule.h"
+#include "support/EngineModuleTest.h"
 
 namespace {
 
 using namespace engine::actions;
 using engine::WeakRef;
 
-// A fresh state with the engine module registered.
-class ActionBindingTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(lua::initialize(false, nullptr, "scripts"));
-        L = lua::state;
-        lua::bindEngineModule(L);
-    }
-    void TearDown() override { lua::shutdown(); }
-
-    // Runs `chunk`; returns "" on success, else the error text.
-    std::string run(const std::string& chunk) {
-        if (luaL_dostring(L, chunk.c_str()) == 0) return "";
-        std::string message = lua_tostring(L, -1) ? lua_tostring(L, -1) : "(non-text error)";
-        lua_pop(L, 1);
-        return message;
-    }
-
-    // The engine object held by the global `name` (null for nil).
-    template <class T>
-    T* global(const char* name) {
-        return luabind::object_cast<T*>(luabind::globals(L)[name]);
-    }
-
-    void collect() { run("collectgarbage('collect') collectgarbage('collect')"); }
-
-    lua_State* L = nullptr;
-};
+using ActionBindingTest = test::EngineModuleTest;
 
 // --- what the constructors store -------------------------------------------
 
