@@ -7,7 +7,7 @@ namespace engine::actions {
 ZV_DEFINE_CLASS(AlphaOffsetAction, InterpAction, "AlphaOffsetAction")
 
 AlphaOffsetAction::AlphaOffsetAction(float duration, int32_t type, float offset)
-    : InterpValueAction(duration, type, 0.0f), m_offset(offset) {}
+    : OffsetValueAction(duration, type, offset) {}
 
 float AlphaOffsetAction::read(ActorBase& actor) const {
     return actor.color.a;
@@ -15,10 +15,6 @@ float AlphaOffsetAction::read(ActorBase& actor) const {
 
 void AlphaOffsetAction::write(ActorBase& actor, float value) {
     actor.color.a = value;
-}
-
-float AlphaOffsetAction::endValue(float from) const {
-    return from + m_offset;
 }
 
 } // namespace engine::actions

@@ -2,24 +2,18 @@
 // Fades the alpha channel of its actor's `color` by the given offset. The
 // other channels are written back unchanged; nothing is clamped.
 
-#include "engine/actions/InterpValueAction.h"
+#include "engine/actions/OffsetValueAction.h"
 
 namespace engine::actions {
 
-class AlphaOffsetAction : public InterpValueAction<float> {
+class AlphaOffsetAction : public OffsetValueAction<float> {
     ZV_DECLARE_CLASS()
 public:
     AlphaOffsetAction(float duration, int32_t type, float offset);
 
-    float getOffset() const { return m_offset; }
-
 protected:
     float read(ActorBase& actor) const override;
     void write(ActorBase& actor, float value) override;
-    float endValue(float from) const override;
-
-private:
-    float m_offset;
 };
 
 } // namespace engine::actions

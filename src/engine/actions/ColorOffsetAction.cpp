@@ -7,7 +7,7 @@ namespace engine::actions {
 ZV_DEFINE_CLASS(ColorOffsetAction, InterpAction, "ColorOffsetAction")
 
 ColorOffsetAction::ColorOffsetAction(float duration, int32_t type, const ColorOffset<float>& offset)
-    : InterpValueAction(duration, type, Color<float>()), m_offset(offset) {}
+    : OffsetValueAction(duration, type, offset) {}
 
 Color<float> ColorOffsetAction::read(ActorBase& actor) const {
     return actor.color;
@@ -15,10 +15,6 @@ Color<float> ColorOffsetAction::read(ActorBase& actor) const {
 
 void ColorOffsetAction::write(ActorBase& actor, Color<float> value) {
     actor.color = value;
-}
-
-Color<float> ColorOffsetAction::endValue(Color<float> from) const {
-    return from + m_offset;
 }
 
 Color<float> ColorOffsetAction::adjust(Color<float> value) const {

@@ -3,27 +3,21 @@
 // at start plus the offset, clamped to [0, 1] per channel, as are the curve
 // values and the written colour.
 
-#include "engine/actions/InterpValueAction.h"
+#include "engine/actions/OffsetValueAction.h"
 #include "engine/math/ColorOffset.h"
 
 namespace engine::actions {
 
-class ColorOffsetAction : public InterpValueAction<Color<float>> {
+class ColorOffsetAction : public OffsetValueAction<Color<float>, ColorOffset<float>> {
     ZV_DECLARE_CLASS()
 public:
     ColorOffsetAction(float duration, int32_t type, const ColorOffset<float>& offset);
 
-    const ColorOffset<float>& getOffset() const { return m_offset; }
-
 protected:
     Color<float> read(ActorBase& actor) const override;
     void write(ActorBase& actor, Color<float> value) override;
-    Color<float> endValue(Color<float> from) const override;
     // Each channel clamped to [0, 1].
     Color<float> adjust(Color<float> value) const override;
-
-private:
-    ColorOffset<float> m_offset;
 };
 
 } // namespace engine::actions

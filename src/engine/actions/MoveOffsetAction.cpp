@@ -7,7 +7,7 @@ namespace engine::actions {
 ZV_DEFINE_CLASS(MoveOffsetAction, InterpAction, "MoveOffsetAction")
 
 MoveOffsetAction::MoveOffsetAction(float duration, int32_t type, const Vector3<float>& offset)
-    : InterpValueAction(duration, type, Vector3<float>()), m_offset(offset) {}
+    : OffsetValueAction(duration, type, offset) {}
 
 Vector3<float> MoveOffsetAction::read(ActorBase& actor) const {
     return actor.location;
@@ -15,10 +15,6 @@ Vector3<float> MoveOffsetAction::read(ActorBase& actor) const {
 
 void MoveOffsetAction::write(ActorBase& actor, Vector3<float> value) {
     actor.location = value;
-}
-
-Vector3<float> MoveOffsetAction::endValue(Vector3<float> from) const {
-    return from + m_offset;
 }
 
 } // namespace engine::actions

@@ -8,7 +8,7 @@ namespace engine::actions {
 ZV_DEFINE_CLASS(ZoomFactorOffsetAction, InterpAction, "ZoomFactorOffsetAction")
 
 ZoomFactorOffsetAction::ZoomFactorOffsetAction(float duration, int32_t type, float offset)
-    : InterpValueAction(duration, type, 0.0f), m_offset(offset) {}
+    : OffsetValueAction(duration, type, offset) {}
 
 bool ZoomFactorOffsetAction::reaches(ActorBase& actor) const {
     return isKindOf<OrthographicCamera>(&actor);
@@ -21,10 +21,6 @@ float ZoomFactorOffsetAction::read(ActorBase& actor) const {
 
 void ZoomFactorOffsetAction::write(ActorBase& actor, float value) {
     if (auto* camera = kindCast<OrthographicCamera>(&actor)) camera->zoom_factor = value;
-}
-
-float ZoomFactorOffsetAction::endValue(float from) const {
-    return from + m_offset;
 }
 
 } // namespace engine::actions

@@ -3,26 +3,20 @@
 // by the given offset. On any other actor it counts its time down and changes
 // nothing.
 
-#include "engine/actions/InterpValueAction.h"
+#include "engine/actions/OffsetValueAction.h"
 
 namespace engine::actions {
 
-class ZoomFactorOffsetAction : public InterpValueAction<float> {
+class ZoomFactorOffsetAction : public OffsetValueAction<float> {
     ZV_DECLARE_CLASS()
 public:
     ZoomFactorOffsetAction(float duration, int32_t type, float offset);
-
-    float getOffset() const { return m_offset; }
 
 protected:
     // True for an OrthographicCamera (or derived).
     bool reaches(ActorBase& actor) const override;
     float read(ActorBase& actor) const override;
     void write(ActorBase& actor, float value) override;
-    float endValue(float from) const override;
-
-private:
-    float m_offset;
 };
 
 } // namespace engine::actions

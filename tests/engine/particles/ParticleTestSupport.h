@@ -16,6 +16,7 @@
 #include "engine/RootActor.h"
 #include "engine/particles/ParticlePool.h"
 #include "engine/particles/ParticleSystem.h"
+#include "support/FakeActorAssets.h"
 
 namespace particles_test {
 
@@ -76,7 +77,7 @@ private:
 
 // Installed for its lifetime: makes FakeFillMesh objects and records every
 // request and every mesh handed back.
-class FakeParticleAssets : public engine::ActorAssets {
+class FakeParticleAssets : public test::FakeActorAssets {
 public:
     struct Request {
         DynamicMeshVertex::VertexType type;
@@ -84,16 +85,6 @@ public:
         uint32_t maxVertices;
     };
 
-    FakeParticleAssets() : m_previous(engine::setActorAssets(this)) {}
-    ~FakeParticleAssets() override { engine::setActorAssets(m_previous); }
-    FakeParticleAssets(const FakeParticleAssets&) = delete;
-    FakeParticleAssets& operator=(const FakeParticleAssets&) = delete;
-
-    std::unique_ptr<engine::ActorTexture> loadTexture(const engine::URI&,
-                                                      const engine::TextureOptions&) override {
-        return nullptr;
-    }
-    std::shared_ptr<engine::ActorMesh> loadMesh(const engine::URI&) override { return nullptr; }
     void releaseDynamicMesh(const engine::ActorMesh* mesh) override { released.push_back(mesh); }
     std::shared_ptr<DynamicActorMesh> createDynamicMesh(const DynamicMeshVertex::VertexType& type,
                                                         int primitive,
@@ -104,20 +95,10 @@ public:
         made.push_back(mesh);
         return mesh;
     }
-    std::unique_ptr<engine::ActorTexture> createTextTexture(const engine::URI&, const std::string&,
-                                                            const engine::TextFormat&,
-                                                            Vector2<float>& size) override {
-        size = Vector2<float>(0.0f, 0.0f);
-        return nullptr;
-    }
-    void destroyTexture(const engine::URI&) override {}
 
     std::vector<Request> requests;
     std::vector<std::shared_ptr<FakeFillMesh>> made;
     std::vector<const engine::ActorMesh*> released;
-
-private:
-    engine::ActorAssets* m_previous;
 };
 
 // The mesh `system` shows, as the fake; null when it shows none or another kind.
