@@ -22,6 +22,8 @@ namespace {
 
 // The manifest is small; a larger file is refused rather than read.
 constexpr size_t kMaxManifestSize = size_t(16) << 20;
+// Largest bundle resource readResource reads whole.
+constexpr size_t kMaxResourceSize = size_t(16) << 20;
 
 // "~" and "~/..." name the home folder ($HOME); other text is kept.
 std::string expandTilde(const std::string& path) {
@@ -308,6 +310,15 @@ void Files::loadManifest(const std::string& name) {
         return;
     }
     m_impl->apply(manifest);
+}
+
+bool Files::readResource(const std::string& name, Bytes& bytes) const {
+    bytes.clear();
+    std::string text;
+    if (!readWholeFile(appendComponent(m_impl->rootFolder(), name), text, kMaxResourceSize))
+        return false;
+    bytes.assign(text.begin(), text.end());
+    return true;
 }
 
 void Files::setExpectedDigests(std::unique_ptr<DigestTable> table) {

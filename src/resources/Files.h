@@ -75,6 +75,10 @@ public:
     // Applying rebuilds the schemes and read-only listings from scratch; the
     // digest table stays.
     void loadManifest(const std::string& name);
+    // The bundle resource `name` (a file of the resource folder, found as
+    // loadManifest finds the manifest) read whole into `bytes`. False, with
+    // `bytes` empty, when it is missing, unreadable or larger than 16 MiB.
+    bool readResource(const std::string& name, Bytes& bytes) const;
     // Installs the table of expected digests (replacing any earlier one).
     // Null removes the table: verified schemes then serve unchecked.
     void setExpectedDigests(std::unique_ptr<DigestTable> table);

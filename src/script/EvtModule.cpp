@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string>
 
-#include <luabind/adopt_policy.hpp>
 #include <luabind/luabind.hpp>
 
+#include "script/EventClass.h"
 #include "script/LuaCallbackInfo.h"
 #include "script/LuaValue.h"
 #include "script/evt/NamedEvents.h"
@@ -15,25 +15,33 @@ namespace lua {
 
 namespace {
 
-template <class T>
-struct PayloadOf;
+void publishVoid(evt::Event<void>& event) {
+    event.publish();
+}
+void publishChar(evt::Event<char>& event, const std::string& text) {
+    event.publish(text.c_str());
+}
+void publishBool(evt::Event<bool>& event, bool flag) {
+    event.publish(&flag);
+}
+
+} // namespace
+
 template <>
-struct PayloadOf<void> {
+struct EventPayload<void> {
     static constexpr evt::Callback::Invoker invoker = invokeVoid;
 };
 template <>
-struct PayloadOf<char> {
+struct EventPayload<char> {
     static constexpr evt::Callback::Invoker invoker = invokeChar;
 };
 template <>
-struct PayloadOf<bool> {
+struct EventPayload<bool> {
     static constexpr evt::Callback::Invoker invoker = invokeBool;
 };
 
-// Raises Lua's argument error for argument `position` of the running bound
-// function (numbered as the script sees it: a method call does not count self).
-[[noreturn]] void raiseArgumentError(lua_State* L, int position, const char* expected,
-                                     const luabind::object& actual) {
+void raiseArgumentError(lua_State* L, int position, const char* expected,
+                        const luabind::object& actual) {
     lua_Debug ar{};
     const char* name = "?";
     if (lua_getstack(L, 0, &ar) && lua_getinfo(L, "n", &ar)) {
@@ -47,67 +55,13 @@ struct PayloadOf<bool> {
     throw luabind::error(L);
 }
 
-engine::ScriptValue valueOf(const luabind::object& object) {
+engine::ScriptValue scriptValueOf(const luabind::object& object) {
     lua_State* L = object.interpreter();
     object.push(L);
     engine::ScriptValue value = makeValue(L, -1);
     lua_pop(L, 1);
     return value;
 }
-
-// The callback a script describes with (function, table), after the checks.
-template <class T>
-evt::Callback luaCallback(const luabind::object& function, const luabind::object& self) {
-    lua_State* L = function.interpreter();
-    if (luabind::type(function) != LUA_TFUNCTION) raiseArgumentError(L, 2, "function", function);
-    if (luabind::type(self) != LUA_TTABLE) raiseArgumentError(L, 3, "table", self);
-    return evt::Callback(new LuaCallbackRecord(LuaCallbackInfo{valueOf(function), valueOf(self)}),
-                         PayloadOf<T>::invoker);
-}
-
-template <class T>
-evt::Callback* subscribe(evt::Event<T>& event, const luabind::object& function,
-                         const luabind::object& self) {
-    evt::Callback callback = luaCallback<T>(function, self);
-    event.subscribe(callback);
-    return new evt::Callback(std::move(callback));
-}
-
-template <class T>
-evt::Callback* unsubscribePair(evt::Event<T>& event, const luabind::object& function,
-                               const luabind::object& self) {
-    evt::Callback callback = luaCallback<T>(function, self);
-    event.unsubscribe(callback);
-    return new evt::Callback(std::move(callback));
-}
-
-template <class T>
-void unsubscribeCallback(evt::Event<T>& event, const evt::Callback& callback) {
-    event.unsubscribe(callback);
-}
-
-void publishVoid(evt::Event<void>& event) {
-    event.publish();
-}
-void publishChar(evt::Event<char>& event, const std::string& text) {
-    event.publish(text.c_str());
-}
-void publishBool(evt::Event<bool>& event, bool flag) {
-    event.publish(&flag);
-}
-
-template <class T, class Publish>
-luabind::class_<evt::Event<T>> bindEventClass(const char* name, Publish publish) {
-    using namespace luabind;
-    return class_<evt::Event<T>>(name)
-        .def(constructor<std::string, std::string>())
-        .def("subscribe", &subscribe<T>, adopt(result))
-        .def("unsubscribe", &unsubscribeCallback<T>)
-        .def("unsubscribe", &unsubscribePair<T>, adopt(result))
-        .def("publish", publish);
-}
-
-} // namespace
 
 void bindEvents(lua_State* L) {
     using namespace luabind;

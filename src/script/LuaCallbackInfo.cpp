@@ -23,45 +23,53 @@ bool rawEqual(const engine::ScriptValue& a, const engine::ScriptValue& b) {
     return equal;
 }
 
-enum class Payload { None, Text, Flag };
+int pushNothing(lua_State*, void*) {
+    return 0;
+}
+int pushText(lua_State* L, void* payload) {
+    const char* text = static_cast<const char*>(payload);
+    text ? lua_pushstring(L, text) : lua_pushnil(L);
+    return 1;
+}
+int pushFlag(lua_State* L, void* payload) {
+    lua_pushboolean(L, payload && *static_cast<const bool*>(payload));
+    return 1;
+}
 
-void invoke(const evt::ICallbackInfo* info, void* payload, Payload kind) {
+} // namespace
+
+void invokeLuaCallback(const evt::ICallbackInfo* info, void* payload, PushPayload pushArguments) {
     lua_State* L = state;
-    if (!L || !info || info->typeId() != LuaCallbackRecord::kindId() || !lua_checkstack(L, 5))
+    if (!L || !info || info->typeId() != LuaCallbackRecord::kindId() || !lua_checkstack(L, 8))
         return;
     const LuaCallbackInfo& record = static_cast<const LuaCallbackRecord*>(info)->record();
     const int top = lua_gettop(L);
     lua_pushcfunction(L, onLuabindError);
     pushValue(L, record.function);
     pushValue(L, record.self);
-    int count = 1;
-    if (kind == Payload::Text) {
-        const char* text = static_cast<const char*>(payload);
-        text ? lua_pushstring(L, text) : lua_pushnil(L);
-        ++count;
-    } else if (kind == Payload::Flag) {
-        lua_pushboolean(L, payload && *static_cast<const bool*>(payload));
-        ++count;
+    const int count = pushArguments(L, payload);
+    if (count < 0) {
+        lua_settop(L, top);
+        dbg::print("lua runtime error - the event's payload cannot be handed to scripts");
+        return;
     }
-    const int status = lua_pcall(L, count, 1, top + 1);
+    const int status = lua_pcall(L, 1 + count, 1, top + 1);
     lua_settop(L, top);
     if (status != 0) dbg::print("lua runtime error");
 }
-
-} // namespace
 
 bool LuaCallbackInfo::operator==(const LuaCallbackInfo& other) const {
     return rawEqual(function, other.function) && rawEqual(self, other.self);
 }
 
 void invokeVoid(const evt::ICallbackInfo* info, void* payload) {
-    invoke(info, payload, Payload::None);
+    invokeLuaCallback(info, payload, pushNothing);
 }
 void invokeChar(const evt::ICallbackInfo* info, void* payload) {
-    invoke(info, payload, Payload::Text);
+    invokeLuaCallback(info, payload, pushText);
 }
 void invokeBool(const evt::ICallbackInfo* info, void* payload) {
-    invoke(info, payload, Payload::Flag);
+    invokeLuaCallback(info, payload, pushFlag);
 }
 
 void dropLuaCallbacks() {

@@ -31,6 +31,14 @@ void invokeVoid(const evt::ICallbackInfo* info, void* payload);
 void invokeChar(const evt::ICallbackInfo* info, void* payload);
 void invokeBool(const evt::ICallbackInfo* info, void* payload);
 
+// The invoker behind those three, for payload types of other layers: calls
+// function(self, ...) with what `pushArguments` pushes for `payload`. It
+// returns how many values it pushed, or -1 when it could not push them
+// (it must not raise: nothing is called then, and a line is logged). Same
+// reporting and stack rules.
+using PushPayload = int (*)(lua_State* L, void* payload);
+void invokeLuaCallback(const evt::ICallbackInfo* info, void* payload, PushPayload pushArguments);
+
 // Removes every Lua subscriber from every event.
 void dropLuaCallbacks();
 

@@ -25,8 +25,13 @@ TEST_F(GameModuleTest, EveryStartedStateGetsTheGameClasses) {
     for (int state = 0; state < 2; ++state) {
         SCOPED_TRACE(state == 0 ? "first state" : "restarted state");
         start();
-        run("kinds = type(Game) .. ' ' .. type(MainGame) .. ' ' .. type(ZorvexEngine)");
-        EXPECT_EQ(global("kinds"), "userdata userdata userdata");
+        run("kinds = ''\n"
+            "for _, v in ipairs({Game, ImageManager, ZorvexEngine, MainGame, CollidableActor,\n"
+            "                    Walls, Ticker, GameContext, evt.GameContextEvent, onGameEvent}) "
+            "do\n"
+            "  kinds = kinds .. type(v):sub(1, 1)\n"
+            "end");
+        EXPECT_EQ(global("kinds"), "uuuuuuuuuu");
     }
     EXPECT_TRUE(errors.empty());
 }

@@ -5,8 +5,12 @@
 #include <luabind/luabind.hpp>
 
 #include "engine/DebugLog.h"
+#include "game/GameEvent.h"
 #include "game/MainGame.h"
 #include "game/ZorvexEngine.h"
+#include "game/bindings/GameActorBindings.h"
+#include "game/bindings/GameContextBindings.h"
+#include "game/bindings/ImageManagerBindings.h"
 #include "script/BindClass.h"
 #include "script/LuaState.h"
 #include "script/bindings/EngineModule.h"
@@ -31,10 +35,14 @@ void bindStartedState(void* /*user*/, void* /*payload*/) {
 void bindGameModule(lua_State* L) {
     if (!L) return;
     lua::bindEngineModule(L);
-    luabind::module(L)[lua::bindClass<ZorvexEngine, engine::Engine>("ZorvexEngine"),
-                       lua::bindClass<MainGame, engine::Game>("MainGame")
-                           .def(luabind::constructor<>())
-                           .def_readwrite("paused", &MainGame::paused)];
+    onGameEvent(); // claims the name before any script can
+    luabind::module(
+        L)[bindImageManager(), lua::bindClass<ZorvexEngine, engine::Engine>("ZorvexEngine"),
+           lua::bindClass<MainGame, engine::Game>("MainGame")
+               .def(luabind::constructor<>())
+               .def_readwrite("paused", &MainGame::paused),
+           bindCollidableActor(), bindWalls(), bindTicker(), bindGameContext()];
+    bindGameContextEvent(L);
 }
 
 void installGameModuleBinder() {

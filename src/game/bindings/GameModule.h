@@ -1,11 +1,14 @@
 #pragma once
-// The game layer's script classes. bindGameModule registers, into the global
-// table of `L`, the engine module first (the game classes derive from its
-// classes), then:
-//   ZorvexEngine  base Engine; no constructor; ZorvexEngine.fast_cast and
-//                 ZorvexEngine.exact_cast only
-//   MainGame      base Game; MainGame() (owned by the script until pushed);
-//                 property paused (bool); the casts
+// The game layer's script classes. bindGameModule registers, into `L`, the
+// engine module first (the game classes derive from its classes), then in
+// the global namespace, in this order:
+//   ImageManager     the collision test's image cache (ImageManagerBindings.h)
+//   ZorvexEngine     base Engine; no constructor; the casts only
+//   MainGame         base Game; MainGame() (owned by the script until
+//                    pushed); property paused (bool); the casts
+//   CollidableActor, Walls, Ticker   (GameActorBindings.h)
+//   GameContext      (GameContextBindings.h)
+// then evt.GameContextEvent and the global onGameEvent.
 //
 // installGameModuleBinder subscribes a binder to "onLuaStartup", so that
 // every state lua::initialize starts (a restarted one too) gets these

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <limits>
 #include <stdexcept>
@@ -25,6 +26,18 @@ inline int checkedInt(float v, const char* what) {
     if (v >= kLimit) return std::numeric_limits<int>::max();
     if (v <= -kLimit) return std::numeric_limits<int>::min();
     return static_cast<int>(v);
+}
+
+// The number truncated toward zero as an unsigned 32-bit value. NaN throws
+// std::range_error ("<what>: number expected, got nan"); negative numbers
+// give 0, numbers beyond the range (infinity included) 4294967295.
+inline uint32_t checkedUnsigned(float v, const char* what) {
+    if (std::isnan(v)) throw std::range_error(std::string(what) + ": number expected, got nan");
+    if (!(v > 0.0f)) return 0;
+    // 2^32 is exact in float; every float below it truncates into range.
+    constexpr float kLimit = 4294967296.0f;
+    if (v >= kLimit) return std::numeric_limits<uint32_t>::max();
+    return static_cast<uint32_t>(v);
 }
 
 // A 0-based index into a sequence of `size` elements, truncated toward zero.

@@ -17,6 +17,9 @@ namespace lua {
 // A script value crossing a binding: matches any Lua value.
 struct ScriptValueArg {
     engine::ScriptValue value;
+    // So that constructor<..., ScriptValueArg> reaches a constructor taking
+    // a script value.
+    operator engine::ScriptValue() const { return value; }
 };
 
 template <class T>

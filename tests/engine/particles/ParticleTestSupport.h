@@ -16,7 +16,7 @@
 #include "engine/RootActor.h"
 #include "engine/particles/ParticlePool.h"
 #include "engine/particles/ParticleSystem.h"
-#include "support/FakeActorAssets.h"
+#include "support/FakeFillMesh.h"
 
 namespace particles_test {
 
@@ -25,81 +25,8 @@ using engine::DynamicMeshVertex;
 using engine::ParticlePool;
 using engine::ParticleSystem;
 
-// A dynamic mesh without GL: remembers its layout, every reset and the
-// vertices of every flush (capped at the maximum, like the real one).
-class FakeFillMesh : public engine::ActorMesh, public DynamicActorMesh {
-public:
-    struct Reset {
-        DynamicMeshVertex::VertexType type;
-        PrimitiveType primitive;
-        uint32_t maxVertices;
-    };
-
-    FakeFillMesh(const DynamicMeshVertex::VertexType& type, PrimitiveType primitive,
-                 uint32_t maxVertices)
-        : m_type(type), m_primitive(primitive), m_maxVertices(maxVertices) {}
-
-    bool isDynamic() const override { return true; }
-    void reset(const DynamicMeshVertex::VertexType& type, PrimitiveType primitive,
-               uint32_t maxVertices) override {
-        resets.push_back({type, primitive, maxVertices});
-        m_type = type;
-        m_primitive = primitive;
-        m_maxVertices = maxVertices;
-        pending.clear();
-        drawn.clear();
-    }
-    void add(const DynamicMeshVertex& vertex) override { pending.push_back(vertex); }
-    void flush() override {
-        added.push_back(pending.size());
-        if (pending.size() > m_maxVertices) pending.resize(m_maxVertices);
-        drawn = pending;
-        pending.clear();
-        ++flushes;
-    }
-
-    const DynamicMeshVertex::VertexType& type() const { return m_type; }
-    PrimitiveType primitive() const { return m_primitive; }
-    uint32_t maxVertices() const { return m_maxVertices; }
-
-    std::vector<Reset> resets;
-    std::vector<DynamicMeshVertex> pending;
-    std::vector<DynamicMeshVertex> drawn;
-    // Vertices added before each flush (before the cut at the maximum).
-    std::vector<size_t> added;
-    int flushes = 0;
-
-private:
-    DynamicMeshVertex::VertexType m_type;
-    PrimitiveType m_primitive;
-    uint32_t m_maxVertices;
-};
-
-// Installed for its lifetime: makes FakeFillMesh objects and records every
-// request and every mesh handed back.
-class FakeParticleAssets : public test::FakeActorAssets {
-public:
-    struct Request {
-        DynamicMeshVertex::VertexType type;
-        int primitive;
-        uint32_t maxVertices;
-    };
-
-    void releaseDynamicMesh(const engine::ActorMesh* mesh) override { released.push_back(mesh); }
-    std::shared_ptr<DynamicActorMesh> createDynamicMesh(const DynamicMeshVertex::VertexType& type,
-                                                        int primitive,
-                                                        uint32_t maxVertices) override {
-        requests.push_back({type, primitive, maxVertices});
-        auto mesh = std::make_shared<FakeFillMesh>(
-            type, static_cast<DynamicActorMesh::PrimitiveType>(primitive), maxVertices);
-        made.push_back(mesh);
-        return mesh;
-    }
-
-    std::vector<Request> requests;
-    std::vector<std::shared_ptr<FakeFillMesh>> made;
-    std::vector<const engine::ActorMesh*> released;
-};
+using FakeFillMesh = test::FakeFillMesh;
+using FakeParticleAssets = test::FakeMeshAssets;
 
 // The mesh `system` shows, as the fake; null when it shows none or another kind.
 inline FakeFillMesh* fakeMeshOf(const ParticleSystem& system) {
