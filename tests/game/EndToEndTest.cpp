@@ -13,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -66,9 +65,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(gl.ok()) << gl.error();
         m_previousAssets = engine::setActorAssets(&engine::CachedActorAssets::get());
-        const std::filesystem::path bundle =
-            std::filesystem::path(__FILE__).parent_path() / "bundle";
-        engine::Files::get().setResourceFolder(bundle.string());
+        engine::Files::get().setResourceFolder(ZV_GAME_TEST_BUNDLE);
         engine::Files::get().setExpectedDigests(nullptr);
         engine::Files::get().loadManifest("manifest.json");
         zv::installGameModuleBinder();
