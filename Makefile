@@ -14,11 +14,6 @@ TEST_ENV = SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null AVAHI_COMPAT_NOWARN=1 \
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-# Left out of the sanitizer run only (it runs in the normal build): under
-# CTest, LeakSanitizer's thread tracer crashes at exit in this test
-# (SIGSEGV inside the tracer, no leak report); it passes when run directly.
-ASAN_EXCLUDE = RendererTest.TextureFromAPngFileIsDrawnTintedByTheActorColour
-
 .PHONY: all deps build build-asan test test-normal test-asan run bench fuzz format clean
 
 all: build
@@ -43,22 +38,25 @@ test-normal: build
 test-asan: build-asan
 	@echo "== tests: AddressSanitizer + UndefinedBehaviorSanitizer build"
 	@mkdir -p build-asan/test-home/run && chmod 700 build-asan/test-home/run
-	@env $(call TEST_ENV,build-asan) ctest --test-dir build-asan --output-on-failure -j $(JOBS) -E '$(ASAN_EXCLUDE)$$'
+	@env $(call TEST_ENV,build-asan) ctest --test-dir build-asan --output-on-failure -j $(JOBS)
 
 
 test: test-normal test-asan
 
 # The game host on a resource bundle. Without a display it runs under Xvfb
-# for RUN_SECONDS (nothing is seen; it shows the game starts and runs), or,
-# without xvfb-run, only says so.
+# for RUN_SECONDS and saves its last frame as RUN_SCREENSHOT, or, without
+# xvfb-run, only says so.
 RUN_BUNDLE ?= tests/game/bundle
 RUN_SECONDS ?= 10
+RUN_SCREENSHOT ?= build/zorvex-screenshot.png
 run: build
 	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
 	    build/src/platform/zorvex $(RUN_BUNDLE); \
 	elif command -v xvfb-run >/dev/null 2>&1; then \
-	    echo "No display (DISPLAY and WAYLAND_DISPLAY are empty): running the game under Xvfb for $(RUN_SECONDS) s, where nothing can be seen."; \
-	    xvfb-run -a -s "-screen 0 1280x1024x24" build/src/platform/zorvex $(RUN_BUNDLE) --seconds $(RUN_SECONDS); \
+	    echo "No display (DISPLAY and WAYLAND_DISPLAY are empty): running the game under Xvfb for $(RUN_SECONDS) s."; \
+	    xvfb-run -a -s "-screen 0 1280x1024x24" build/src/platform/zorvex $(RUN_BUNDLE) \
+	        --seconds $(RUN_SECONDS) --screenshot $(RUN_SCREENSHOT) && \
+	    echo "Its last frame is in $(RUN_SCREENSHOT)."; \
 	else \
 	    echo "No display (DISPLAY and WAYLAND_DISPLAY are empty) and no xvfb-run to stand in for one:"; \
 	    echo "the game is built (build/src/platform/zorvex) but not started. Run 'make run' on a desktop."; \

@@ -21,18 +21,17 @@ struct WalkFrame {
     ActorBase* actor;
     size_t index;
 };
-
-// The destroy walk in progress and the owned actor it is destroying right
-// now: that actor's destroy hands its own list to the walk instead of
-// walking it itself, so a deep tree costs heap, not call stack. A destroy
-// called from anywhere else (a hook, an override's own work) walks its own
-// subtree before it returns.
-struct DestroyWalk {
-    std::vector<WalkFrame> levels;
-    ActorBase* current = nullptr;
-};
-DestroyWalk* g_destroyWalk = nullptr;
 } // namespace
+
+// The levels of one destroy walk, on the stack of the destroy call that
+// walks. The walk hands itself to each owned actor it destroys (that actor's
+// m_destroyWalk), whose destroy then adds its own list as a level instead of
+// walking it: a deep tree costs heap, not call stack. A destroy called from
+// anywhere else (a hook, an override's own work) finds no walk handed to it
+// and walks its own subtree before it returns.
+struct ActorBase::DestroyWalk {
+    std::vector<WalkFrame> levels;
+};
 
 IdCounter& ActorBase::idCounter() {
     static IdCounter counter;
@@ -63,23 +62,22 @@ void ActorBase::created() {
 }
 
 void ActorBase::destroy() {
+    // Only the first call after the walk handed itself over belongs to it.
+    DestroyWalk* const outer = m_destroyWalk;
+    m_destroyWalk = nullptr;
     if (m_destroyed || m_inDestroy) return;
-    DestroyWalk* outer = g_destroyWalk;
-    const bool fromWalk = outer && outer->current == this;
-    if (fromWalk) outer->current = nullptr;
     m_inDestroy = true;
     callScriptMember(lua, "destroy", this);
     m_destroyed = true;
     m_inDestroy = false;
-    if (fromWalk) {
-        outer->levels.push_back({this, 0}); // the walk below goes on with this list
+    if (outer) {
+        outer->levels.push_back({this, 0}); // the walk goes on with this list
         return;
     }
     // Pre-order over the subtree without recursion per level. Hooks may add
     // or move actors: bounds are read again after every call out.
     DestroyWalk walk;
     walk.levels.push_back({this, 0});
-    g_destroyWalk = &walk;
     while (!walk.levels.empty()) {
         const WalkFrame top = walk.levels.back();
         if (top.index >= top.actor->m_owned.size()) {
@@ -88,12 +86,11 @@ void ActorBase::destroy() {
         }
         ++walk.levels.back().index;
         if (ActorBase* child = top.actor->m_owned[top.index]) {
-            walk.current = child;
+            child->m_destroyWalk = &walk;
             child->destroy();
-            walk.current = nullptr;
+            child->m_destroyWalk = nullptr; // an override that never called the base
         }
     }
-    g_destroyWalk = outer;
 }
 
 Matrix4<float> ActorBase::getLocalToOwnerMx() const {
@@ -328,27 +325,33 @@ void ActorBase::tickTree(ActorBase* actor, float dt) {
 
 void ActorBase::removeDestroyedOwned(ActorBase* actor) {
     if (!actor) return;
-    std::vector<WalkFrame> levels{{actor, 0}};
-    while (!levels.empty()) {
-        ActorBase* owner = levels.back().actor;
-        const size_t i = levels.back().index;
+    // Each list is compacted in one stable pass (survivors keep their order)
+    // before anything is deleted; then the destroyed actors go with their
+    // subtrees, and the survivors' lists are visited in list order.
+    std::vector<ActorBase*> pending{actor};
+    std::vector<ActorBase*> doomed;
+    while (!pending.empty()) {
+        ActorBase* owner = pending.back();
+        pending.pop_back();
         auto& slots = owner->m_owned;
-        if (i >= slots.size()) {
-            levels.pop_back();
-            continue;
+        size_t kept = 0;
+        for (ActorBase* child : slots) {
+            if (!child) continue;
+            if (child->m_destroyed) {
+                doomed.push_back(child);
+                continue;
+            }
+            slots[kept++] = child;
         }
-        ActorBase* child = slots[i];
-        if (child && !child->m_destroyed) {
-            levels.back().index = i + 1;
-            levels.push_back({child, 0});
-            continue;
-        }
-        slots.erase(slots.begin() + static_cast<std::ptrdiff_t>(i));
-        if (child) {
+        slots.resize(kept);
+        for (ActorBase* child : doomed) {
             child->m_owner = nullptr;
             deleteOwnedTree(child);
             delete child;
         }
+        doomed.clear();
+        // Reversed, so that the first survivor is visited first.
+        pending.insert(pending.end(), owner->m_owned.rbegin(), owner->m_owned.rend());
     }
 }
 
@@ -373,8 +376,7 @@ void ActorBase::deleteOwnedTree(ActorBase* actor) {
 }
 
 void ActorBase::addOwned(ActorBase* actor) {
-    if (actor && std::find(m_owned.begin(), m_owned.end(), actor) == m_owned.end())
-        m_owned.push_back(actor);
+    if (actor) m_owned.push_back(actor);
 }
 
 bool ActorBase::isSelfOrOwner(const ActorBase* actor) const {

@@ -181,7 +181,8 @@ public:
     // walk. Null: nothing.
     static void tickTree(ActorBase* actor, float dt);
     // The purge: erases null slots from every list below `actor` and deletes
-    // each destroyed actor with its subtree (descendants first). Null: nothing.
+    // each destroyed actor with its subtree (descendants first); each list is
+    // compacted in one stable pass. Null: nothing.
     static void removeDestroyedOwned(ActorBase* actor);
     // Deletes every actor below `actor` (descendants before their owners, in
     // list order) and empties its list. No hook runs. Null: nothing.
@@ -208,7 +209,11 @@ public:
     CustomRenderer* custom_renderer = nullptr;
 
 private:
-    // Appends `actor` to the owned list unless it is there; null is ignored.
+    // A destroy walk over a subtree (defined with destroy).
+    struct DestroyWalk;
+
+    // Appends `actor` to the owned list. An actor is in at most one list, at
+    // most once: setOwner empties its slot in the old list first.
     void addOwned(ActorBase* actor);
     // True when `actor` is this actor or one of its owners.
     bool isSelfOrOwner(const ActorBase* actor) const;
@@ -220,6 +225,10 @@ private:
     std::vector<ActorBase*> m_owned;
     bool m_destroyed = false;
     bool m_inDestroy = false;
+    // Set by the destroy walk of an owner for the one call of destroy it
+    // makes on this actor: that call hands this actor's list to the walk
+    // instead of walking it itself. Null otherwise.
+    DestroyWalk* m_destroyWalk = nullptr;
     bool m_hidden = false;
     bool m_hiddenRecursive = false;
     std::unique_ptr<actions::SequenceAction> m_actions;

@@ -81,15 +81,19 @@ K* exactCast(class_base* object) {
     return isExactly<K>(object) ? static_cast<K*>(object) : nullptr;
 }
 
-// Per-class instance counter: next() returns 1, 2, 3, ... and never repeats
-// a value within the process (it wraps without undefined behaviour).
+// Per-class instance counter: next() returns 1, 2, 3, ... No value repeats
+// within 2^32 consecutive ids; after INT32_MAX the counter wraps to
+// INT32_MIN and counts on (without undefined behaviour), so only a process
+// that makes more than 2^32 ids sees one again.
 class IdCounter {
 public:
+    // Starts at `first` (1 for every counter of the engine).
+    explicit IdCounter(int32_t first = 1) : m_value(first) {}
     int32_t next();
     int32_t peek() const { return m_value; }
 
 private:
-    int32_t m_value = 1;
+    int32_t m_value;
 };
 
 } // namespace engine

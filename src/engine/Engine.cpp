@@ -1,6 +1,7 @@
 #include "engine/Engine.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/Game.h"
 #include "engine/GameRenderer.h"
@@ -89,9 +90,9 @@ void Engine::runFrame() {
     const double now = timer::getTime();
     float dt = static_cast<float>(now - m_lastFrameTime);
     m_lastFrameTime = now;
+    // std::min keeps dt when the cap is NaN: a NaN cap (like a NaN step) gives 0.
     dt = std::max(std::min(dt, delta_time_cap), 0.0f);
-    if (!(dt >= 0.0f)) // a NaN cap
-        dt = 0.0f;
+    if (!(dt >= 0.0f) || std::isnan(delta_time_cap)) dt = 0.0f;
 
     processInputEvents(m_events, dt);
 

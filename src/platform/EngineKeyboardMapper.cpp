@@ -9,7 +9,8 @@ using engine::input::KeyEvent;
 EngineKeyboardMapper::EngineKeyboardMapper(engine::Engine& engine) : m_engine(engine) {}
 
 void EngineKeyboardMapper::keyDown(const SDL_KeyboardEvent& event) {
-    if (event.repeat) return;
+    // Modifier keys alone change the modifier flags only.
+    if (event.repeat || platform::isModifierKey(event.keysym.scancode)) return;
     const int keycode = platform::virtualKeyCode(event.keysym.scancode);
     if (keycode < 0) return;
     auto held = m_inputEvents.find(keycode);
@@ -20,7 +21,7 @@ void EngineKeyboardMapper::keyDown(const SDL_KeyboardEvent& event) {
     auto* key = new KeyEvent;
     key->type = KeyEvent::KeyDown;
     key->keycode = keycode;
-    const uint32_t character = platform::keyCharacter(event.keysym.sym);
+    const uint32_t character = platform::keyCharacter(event.keysym.scancode, event.keysym.sym);
     key->value = static_cast<int8_t>(static_cast<uint8_t>(character & 0xFFu));
     key->modifiers = platform::modifierFlags(event.keysym.mod);
     m_inputEvents[keycode] = key->getId();

@@ -3,8 +3,9 @@
 // queues a KeyDown with the key's virtual key code, its character without
 // modifiers cut to 8 bits, and the modifier flags (KeyCodes.h); the
 // release turns that same event into KeyUp, which the engine retires after
-// one frame. Auto-repeat adds nothing, and keys without a virtual key code
-// make no events.
+// one frame. Auto-repeat adds nothing, and neither modifier keys pressed
+// alone (they change the modifier flags only) nor keys without a virtual key
+// code make events.
 //
 // A key whose release can no longer come gets its KeyUp all the same: when
 // the window loses focus (releaseAllKeys) and when the same key is pressed

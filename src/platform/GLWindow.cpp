@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "platform/GLDriverTeardown.h"
+
 namespace platform {
 
 namespace {
@@ -14,6 +16,7 @@ bool startVideo(std::string& error) {
         return false;
     }
     static const bool loaded = SDL_GL_LoadLibrary(nullptr) == 0;
+    if (loaded) tearDownGLDriverAtExit();
     if (!loaded) {
         error = std::string("SDL_GL_LoadLibrary: ") + SDL_GetError();
         return false;

@@ -6,8 +6,8 @@
 // coordinates and its drawable size in pixels agree.
 //
 // The first window brings up SDL's video subsystem and loads the GL library;
-// both stay up until the process exits, so the driver stays mapped for the
-// leak checker. Main thread only.
+// both stay up until the process exits, where the GL driver is torn down in
+// order (GLDriverTeardown.h). Main thread only.
 
 #include <cstdint>
 #include <string>

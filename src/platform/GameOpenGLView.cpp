@@ -74,6 +74,10 @@ bool GameOpenGLView::prepareOpenGL() {
 }
 
 void GameOpenGLView::setEngine(engine::Engine* engine) {
+    // The old engine's touch and keys can no longer end: cancel and release
+    // them before their mappers go.
+    if (m_mouseMapper) m_mouseMapper->cancelTouch();
+    if (m_keyboardMapper) m_keyboardMapper->releaseAllKeys();
     m_mouseMapper.reset();
     m_keyboardMapper.reset();
     m_engine = engine;
@@ -106,6 +110,7 @@ void GameOpenGLView::drawFrame() {
     }
     const double start = m_loop.now();
     m_engine->runFrame();
+    if (m_frameDrawn) m_frameDrawn(m_framesDrawn + 1);
     m_window.swapBuffers();
     m_frameTimer.frameDrawn(start);
     ++m_framesDrawn;

@@ -21,7 +21,9 @@
 
 #include <SDL_events.h>
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 #include "engine/math/Vector2.h"
 #include "platform/FrameTimer.h"
@@ -60,7 +62,8 @@ public:
 
     engine::Engine* engine() const { return m_engine; }
     // Replaces both input mappers with new ones for `engine` (the earlier
-    // ones are destroyed). Null leaves the view without engine and mappers:
+    // ones first cancel their touch and release their keys, then are
+    // destroyed). Null leaves the view without engine and mappers:
     // frames then draw nothing and input goes nowhere.
     void setEngine(engine::Engine* engine);
 
@@ -78,6 +81,12 @@ public:
     void drawFrame();
     // Frames drawn so far.
     long framesDrawn() const { return m_framesDrawn; }
+    // Called after each frame's drawing and before the buffers swap, while
+    // the picture is still in the back buffer, with the number of that frame
+    // (1 for the first). Empty: nothing is called.
+    void setFrameDrawnHandler(std::function<void(long frame)> handler) {
+        m_frameDrawn = std::move(handler);
+    }
 
     // The view's size: its window's, in window coordinates (equal to pixels).
     Vector2<float> size() const;
@@ -119,6 +128,7 @@ private:
     bool m_needsDisplay = false;
     bool m_mouseHidden = false;
     long m_framesDrawn = 0;
+    std::function<void(long)> m_frameDrawn;
     int m_handlerId = 0;
     int m_observerId = 0;
 };

@@ -140,6 +140,74 @@ constexpr KeyEntry kKeys[] = {
     {SDL_SCANCODE_UP, 126},
 };
 
+struct CharacterEntry {
+    SDL_Scancode scancode;
+    uint32_t character;
+};
+
+// Characters by key position for the keys whose character does not come
+// from the layout. Private-use code points of function keys: arrows from
+// U+F700, F1 to F20 from U+F704, then Insert U+F727 (the Help key, U+F746,
+// sits at its place), Forward Delete U+F728, Home U+F729, End U+F72B, Page
+// Up U+F72C, Page Down U+F72D; keypad Clear (Num Lock here) is U+F739.
+// Print Screen, Scroll Lock and Pause are F13 to F15 there.
+constexpr CharacterEntry kCharacters[] = {
+    {SDL_SCANCODE_BACKSPACE, 0x7F},
+    {SDL_SCANCODE_UP, 0xF700},
+    {SDL_SCANCODE_DOWN, 0xF701},
+    {SDL_SCANCODE_LEFT, 0xF702},
+    {SDL_SCANCODE_RIGHT, 0xF703},
+    {SDL_SCANCODE_F1, 0xF704},
+    {SDL_SCANCODE_F2, 0xF705},
+    {SDL_SCANCODE_F3, 0xF706},
+    {SDL_SCANCODE_F4, 0xF707},
+    {SDL_SCANCODE_F5, 0xF708},
+    {SDL_SCANCODE_F6, 0xF709},
+    {SDL_SCANCODE_F7, 0xF70A},
+    {SDL_SCANCODE_F8, 0xF70B},
+    {SDL_SCANCODE_F9, 0xF70C},
+    {SDL_SCANCODE_F10, 0xF70D},
+    {SDL_SCANCODE_F11, 0xF70E},
+    {SDL_SCANCODE_F12, 0xF70F},
+    {SDL_SCANCODE_F13, 0xF710},
+    {SDL_SCANCODE_PRINTSCREEN, 0xF710},
+    {SDL_SCANCODE_F14, 0xF711},
+    {SDL_SCANCODE_SCROLLLOCK, 0xF711},
+    {SDL_SCANCODE_F15, 0xF712},
+    {SDL_SCANCODE_PAUSE, 0xF712},
+    {SDL_SCANCODE_F16, 0xF713},
+    {SDL_SCANCODE_F17, 0xF714},
+    {SDL_SCANCODE_F18, 0xF715},
+    {SDL_SCANCODE_F19, 0xF716},
+    {SDL_SCANCODE_F20, 0xF717},
+    {SDL_SCANCODE_INSERT, 0xF746},
+    {SDL_SCANCODE_HELP, 0xF746},
+    {SDL_SCANCODE_DELETE, 0xF728},
+    {SDL_SCANCODE_HOME, 0xF729},
+    {SDL_SCANCODE_END, 0xF72B},
+    {SDL_SCANCODE_PAGEUP, 0xF72C},
+    {SDL_SCANCODE_PAGEDOWN, 0xF72D},
+    {SDL_SCANCODE_NUMLOCKCLEAR, 0xF739},
+    {SDL_SCANCODE_KP_0, '0'},
+    {SDL_SCANCODE_KP_1, '1'},
+    {SDL_SCANCODE_KP_2, '2'},
+    {SDL_SCANCODE_KP_3, '3'},
+    {SDL_SCANCODE_KP_4, '4'},
+    {SDL_SCANCODE_KP_5, '5'},
+    {SDL_SCANCODE_KP_6, '6'},
+    {SDL_SCANCODE_KP_7, '7'},
+    {SDL_SCANCODE_KP_8, '8'},
+    {SDL_SCANCODE_KP_9, '9'},
+    {SDL_SCANCODE_KP_PERIOD, '.'},
+    {SDL_SCANCODE_KP_COMMA, ','},
+    {SDL_SCANCODE_KP_MULTIPLY, '*'},
+    {SDL_SCANCODE_KP_PLUS, '+'},
+    {SDL_SCANCODE_KP_MINUS, '-'},
+    {SDL_SCANCODE_KP_DIVIDE, '/'},
+    {SDL_SCANCODE_KP_EQUALS, '='},
+    {SDL_SCANCODE_KP_ENTER, 0x03},
+};
+
 const std::array<int16_t, SDL_NUM_SCANCODES>& keyTable() {
     static const std::array<int16_t, SDL_NUM_SCANCODES> table = [] {
         std::array<int16_t, SDL_NUM_SCANCODES> t;
@@ -173,7 +241,26 @@ uint32_t currentModifierFlags() {
     return modifierFlags(static_cast<uint16_t>(SDL_GetModState()));
 }
 
-uint32_t keyCharacter(SDL_Keycode key) {
+bool isModifierKey(SDL_Scancode scancode) {
+    switch (scancode) {
+    case SDL_SCANCODE_LSHIFT:
+    case SDL_SCANCODE_RSHIFT:
+    case SDL_SCANCODE_LCTRL:
+    case SDL_SCANCODE_RCTRL:
+    case SDL_SCANCODE_LALT:
+    case SDL_SCANCODE_RALT:
+    case SDL_SCANCODE_LGUI:
+    case SDL_SCANCODE_RGUI:
+    case SDL_SCANCODE_CAPSLOCK:
+        return true;
+    default:
+        return false;
+    }
+}
+
+uint32_t keyCharacter(SDL_Scancode scancode, SDL_Keycode key) {
+    for (const CharacterEntry& entry : kCharacters)
+        if (entry.scancode == scancode) return entry.character;
     if (key <= 0 || (key & SDLK_SCANCODE_MASK)) return 0;
     return static_cast<uint32_t>(key);
 }

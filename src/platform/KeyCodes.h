@@ -30,11 +30,20 @@ uint32_t modifierFlags(uint16_t sdlModifiers);
 // (what engine::input::KeyModifierState reads, once the host installs it).
 uint32_t currentModifierFlags();
 
-// The character of a key without modifiers: the code point of SDL's key
-// code for keys that produce a character (lower-case letters, digits,
-// punctuation, Space, Return, Tab, Escape, Backspace, Delete and the
-// characters of other layouts), 0 for the others (arrows, function keys,
-// modifier and keypad keys).
-uint32_t keyCharacter(SDL_Keycode key);
+// Whether the key at `scancode` is a modifier key (either Shift, Control,
+// Alt or GUI key, or Caps Lock): pressed alone, such a key only changes the
+// modifier flags and makes no key event.
+bool isModifierKey(SDL_Scancode scancode);
+
+// The character of a key without modifiers, as the scripts' desktop gives
+// it: keys that are not characters by layout give fixed characters by
+// position (Backspace 0x7F; the keypad its digits and signs, Enter 0x03;
+// arrows, function keys and the navigation keys their code points in the
+// private-use range from U+F700: Up U+F700, F1 U+F704, Forward Delete
+// U+F728, Home U+F729, ...). Every other key gives the code point of SDL's
+// key code for it (lower-case letters, digits, punctuation, Space, Return,
+// Tab, Escape and the characters of other layouts), or 0 when it has none
+// (modifier keys, keys SDL knows by scancode only).
+uint32_t keyCharacter(SDL_Scancode scancode, SDL_Keycode key);
 
 } // namespace platform

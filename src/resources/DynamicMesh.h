@@ -70,6 +70,7 @@ public:
     // glDrawArrays of the drawn set; nothing when it is empty, when the
     // primitive type is out of range or when there is no buffer.
     void render() override;
+    bool hasVertexColours() const override { return m_vertexType.hasColor(); }
 
     // Width of drawn lines in pixels, handed to glLineWidth as it is.
     float line_width = 1.0f;

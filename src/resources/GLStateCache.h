@@ -8,7 +8,9 @@
 // are trusted across frames (nothing else may change them). The colour, the
 // texture binding, the mesh binding and the depth test are trusted only
 // until markStale, which the renderer calls at the start of every game it
-// draws; a stale value is sent on its next use whatever the cache holds.
+// draws (the colour also until a draw with per-vertex colours, see
+// markColourStale); a stale value is sent on its next use whatever the
+// cache holds.
 //
 // Texture bindings are compared by what a bind puts into GL, not by object:
 // plain TextureInstances showing the same texture with the same wrap and
@@ -47,6 +49,9 @@ public:
 
     // The colour, texture, mesh and depth test are sent on their next use.
     void markStale();
+    // The colour is sent on its next use: after a draw with a per-vertex
+    // colour array, GL leaves the current colour undefined.
+    void markColourStale() { m_colourStale = true; }
 
     // glViewport when any of the four differs from the cache (NaN always
     // differs); each is truncated toward zero, NaN or out of the int range

@@ -32,6 +32,9 @@ public:
     virtual void bind() = 0;
     // Issues the draw call; expects this mesh to be the one bound last.
     virtual void render() = 0;
+    // Whether render draws with a per-vertex colour array (GL leaves the
+    // current colour undefined after such a draw).
+    virtual bool hasVertexColours() const { return false; }
 };
 
 using MeshPtr = std::shared_ptr<Mesh>;

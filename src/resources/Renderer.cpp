@@ -142,6 +142,7 @@ void Renderer::drawItem(const RenderItem& item) {
     m_cache.setTexture(kindCast<TextureInstance>(actor->getTexture()));
     bindMesh(mesh);
     mesh->render();
+    if (mesh->hasVertexColours()) m_cache.markColourStale();
 }
 
 void Renderer::bindMesh(Mesh* mesh) {

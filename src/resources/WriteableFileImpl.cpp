@@ -1,5 +1,12 @@
 #include "resources/WriteableFileImpl.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
 #include "engine/DebugLog.h"
 
 namespace engine {
@@ -81,6 +88,11 @@ bool WriteableFileImpl::writeAll(const Bytes& bytes, size_t& written) {
 
 void WriteableFileImpl::setData(const Bytes& bytes) {
     if (bytes.empty()) return;
+    struct stat info {};
+    if (lstat(m_path.c_str(), &info) != 0 || S_ISREG(info.st_mode)) {
+        replaceFile(bytes);
+        return;
+    }
     if (!openStream("w+")) {
         dbg::print("WriteableFileImpl::setData - unable to set w+ mode");
         return;
@@ -90,6 +102,60 @@ void WriteableFileImpl::setData(const Bytes& bytes) {
         dbg::print(
             "WriteableFileImpl::setData - error writing file, only wrote %zu out of %zu bytes",
             written, bytes.size());
+}
+
+void WriteableFileImpl::replaceFile(const Bytes& bytes) {
+    // Appends still buffered belong to the old content, which is replaced.
+    closeStream();
+    // The new file keeps the old one's permissions; a new one gets the
+    // usual 0666 less the process's umask.
+    mode_t mode = 0;
+    struct stat info {};
+    if (stat(m_path.c_str(), &info) == 0) {
+        mode = info.st_mode & 07777;
+    } else {
+        const mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
+    std::string temporary = m_path + ".XXXXXX";
+    std::vector<char> name(temporary.begin(), temporary.end());
+    name.push_back('\0');
+    const int fd = mkstemp(name.data());
+    if (fd < 0) {
+        dbg::print("WriteableFileImpl::setData - unable to set w+ mode");
+        return;
+    }
+    temporary = name.data();
+    FILE* out = fdopen(fd, "wb");
+    if (!out) {
+        close(fd);
+        std::remove(temporary.c_str());
+        dbg::print("WriteableFileImpl::setData - unable to set w+ mode");
+        return;
+    }
+    const size_t written = std::fwrite(bytes.data(), 1, bytes.size(), out);
+    bool ok = written == bytes.size();
+    if (!ok)
+        dbg::print(
+            "WriteableFileImpl::setData - error writing file, only wrote %zu out of %zu bytes",
+            written, bytes.size());
+    if (ok && (std::fflush(out) != 0 || fchmod(fd, mode) != 0 || fsync(fd) != 0)) {
+        dbg::print("WriteableFileImpl::setData - error writing file: '%s' (%s)", m_path.c_str(),
+                   std::strerror(errno));
+        ok = false;
+    }
+    if (std::fclose(out) != 0 && ok) {
+        dbg::print("WriteableFileImpl::setData - error writing file: '%s' (%s)", m_path.c_str(),
+                   std::strerror(errno));
+        ok = false;
+    }
+    if (ok && std::rename(temporary.c_str(), m_path.c_str()) != 0) {
+        dbg::print("WriteableFileImpl::setData - error replacing file: '%s' (%s)", m_path.c_str(),
+                   std::strerror(errno));
+        ok = false;
+    }
+    if (!ok) std::remove(temporary.c_str());
 }
 
 void WriteableFileImpl::appendData(const Bytes& bytes) {

@@ -4,9 +4,11 @@
 //
 // The stream is opened by the first operation that needs it and reopened
 // whenever an operation needs another mode: reads use "r+" (the file must
-// exist; it is never created by a read), setData "w+" (always reopened, so the
-// old content is discarded), appendData "a+". Writes are buffered until
-// flush(), a change of mode or destruction. The file need not exist.
+// exist; it is never created by a read), appendData "a+". Appended bytes are
+// buffered until flush(), a change of mode or destruction. setData replaces
+// a regular file whole: the new content goes to a temporary file in the same
+// folder, which then takes the file's name, so a failed write leaves the old
+// content as it was. The file need not exist.
 
 #include <cstdint>
 #include <cstdio>
@@ -35,8 +37,11 @@ public:
     // The low 32 bits of the current size (buffered writes included); 0 when
     // it cannot be determined. Opens the file "r+" when no stream is open.
     uint32_t getSize() override;
-    // Replaces the content, creating the file. Empty `bytes` changes nothing.
-    // Failing to open or a short write is logged.
+    // Replaces the content, creating the file, through a temporary file and
+    // a rename (the content is on disk when it returns; the old content stays
+    // whole on any failure, which is logged). Something other than a regular
+    // file at the path (a device, say) is written in place through a "w+"
+    // stream. Empty `bytes` changes nothing.
     void setData(const Bytes& bytes) override;
     // Appends, creating the file. Empty `bytes` changes nothing. Failing to
     // open or a short write is logged.
@@ -60,6 +65,8 @@ private:
     bool querySize(uint64_t& size);
     // Writes every byte; the count actually written through `written`.
     bool writeAll(const Bytes& bytes, size_t& written);
+    // setData of a regular (or missing) file: temporary file, then rename.
+    void replaceFile(const Bytes& bytes);
 
     URI m_uri;
     std::string m_path;

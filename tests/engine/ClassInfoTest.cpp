@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <set>
 #include <string>
@@ -120,12 +121,18 @@ TEST(ClassInfo, NodesCarryTheirNamesAndParentLinks) {
     EXPECT_EQ(Penguin().getClassInfo(), &Penguin::staticClassInfo());
 }
 
-TEST(IdCounter, CountsFromOneAndNeverRepeats) {
+TEST(IdCounter, CountsFromOneAndWrapsPastTheLargestId) {
     engine::IdCounter counter;
     EXPECT_EQ(counter.next(), 1);
     EXPECT_EQ(counter.next(), 2);
     EXPECT_EQ(counter.next(), 3);
     EXPECT_EQ(counter.peek(), 4);
+
+    engine::IdCounter high(INT32_MAX - 1);
+    EXPECT_EQ(high.next(), INT32_MAX - 1);
+    EXPECT_EQ(high.next(), INT32_MAX);
+    EXPECT_EQ(high.next(), INT32_MIN);
+    EXPECT_EQ(high.next(), INT32_MIN + 1);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <set>
 #include <string>
@@ -160,6 +161,7 @@ TEST_F(EngineTest, TimeStepIsClampedToTheCap) {
         {0.1f, 0.300, 0.1f},
         {0.0f, 0.020, 0.0f},
         {-1.0f, 0.020, 0.0f},
+        {std::numeric_limits<float>::quiet_NaN(), 5.0, 0.0f},
     };
     for (const Case& c : cases) {
         engine.delta_time_cap = c.cap;

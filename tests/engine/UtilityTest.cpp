@@ -32,10 +32,15 @@ TEST(Random, IntStaysInRangeAndDegenerateRangesGiveMin) {
     // Empty ranges, including the one whose width is zero, return min.
     EXPECT_EQ(randomInt(5, 4), 5);
     EXPECT_EQ(randomInt(5, -100), 5);
-    // The widest range does not overflow.
-    for (int i = 0; i < 100; ++i) {
+    // The widest range (2^32 values) does not overflow: the draw is added
+    // to min unreduced, so the value lies in [INT_MIN, INT_MIN + RAND_MAX].
+    for (int seed = 0; seed < 100; ++seed) {
+        seedRandom(seed);
+        const long long raw = std::rand();
+        seedRandom(seed);
         const int v = randomInt(INT_MIN, INT_MAX);
-        (void)v;
+        ASSERT_EQ(static_cast<long long>(v), static_cast<long long>(INT_MIN) + raw);
+        ASSERT_LE(static_cast<long long>(v), static_cast<long long>(INT_MIN) + RAND_MAX);
     }
     const int v = randomInt(INT_MIN, INT_MIN + 1);
     EXPECT_TRUE(v == INT_MIN || v == INT_MIN + 1);

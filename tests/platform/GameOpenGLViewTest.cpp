@@ -13,7 +13,9 @@
 #include "engine/Game.h"
 #include "engine/RootActor.h"
 #include "engine/camera/OrthographicCamera.h"
+#include "engine/input/KeyEvent.h"
 #include "engine/input/TouchEvent.h"
+#include "platform/EngineKeyboardMapper.h"
 #include "platform/EngineMouseToTouchMapper.h"
 #include "platform/GLCheck.h"
 #include "platform/SystemLog.h"
@@ -146,19 +148,35 @@ TEST_F(GameOpenGLViewTest, WithoutEngineFramesDrawNothingAndInputGoesNowhere) {
     EXPECT_TRUE(queued().empty());
 }
 
+// The first engine's touch and key can no longer end through the view: they
+// are cancelled and released, so the engine retires them after one frame.
 TEST_F(GameOpenGLViewTest, SecondEngineGetsNewMappersAndTheInput) {
     pushButton(true, 10, 10);
+    pushKey(true, SDL_SCANCODE_A, SDLK_a);
     pump();
     ASSERT_NE(view->mouseMapper()->currentTouchId(), 0);
+    ASSERT_EQ(queued().size(), 2u);
 
     engine::Engine other;
     view->setEngine(&other);
     EXPECT_EQ(view->mouseMapper()->currentTouchId(), 0) << "a new mapper knows no touch";
+    EXPECT_EQ(view->keyboardMapper()->heldKeyCount(), 0u);
+    ASSERT_EQ(queued().size(), 2u);
+    for (engine::input::InputEvent* event : queued()) {
+        if (auto* touch = engine::kindCast<engine::input::TouchEvent>(event))
+            EXPECT_EQ(touch->type, engine::input::TouchEvent::TouchCancelled);
+        else if (auto* key = engine::kindCast<engine::input::KeyEvent>(event))
+            EXPECT_EQ(key->type, engine::input::KeyEvent::KeyUp);
+        else
+            ADD_FAILURE() << "neither the touch nor the key";
+    }
     pushButton(false, 10, 10);
     pushButton(true, 20, 20);
     pump();
-    EXPECT_EQ(queued().size(), 1u) << "the first engine's touch is left as it was";
+    EXPECT_EQ(queued().size(), 2u) << "the first engine gets nothing new";
     EXPECT_EQ(other.getInputEvents().size(), 1u);
+    engine.runFrame();
+    EXPECT_TRUE(queued().empty()) << "the first engine retires both after one frame";
 
     view->setEngine(&engine);
     other.clearInputEvents();

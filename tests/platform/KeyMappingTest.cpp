@@ -58,30 +58,48 @@ TEST(KeyCodeTableTest, KeysHaveTheVirtualKeyCodesScriptsExpect) {
     }
 }
 
-TEST(KeyCodeTableTest, CharactersComeFromSdlKeyCodesOnlyForCharacterKeys) {
+// Character keys give their layout's character; the others the characters
+// the scripts' desktop gives them by position.
+TEST(KeyCodeTableTest, CharactersAreThoseOfTheScriptsDesktop) {
     struct Case {
         const char* name;
+        SDL_Scancode scancode;
         SDL_Keycode key;
         uint32_t character;
     };
     const Case cases[] = {
-        {"letter (lower case whatever the modifiers)", SDLK_a, 'a'},
-        {"digit", SDLK_7, '7'},
-        {"punctuation", SDLK_COMMA, ','},
-        {"space", SDLK_SPACE, ' '},
-        {"return", SDLK_RETURN, '\r'},
-        {"escape", SDLK_ESCAPE, 27},
-        {"layout character beyond ASCII", 0xE9, 0xE9},
-        {"arrow", SDLK_UP, 0},
-        {"function key", SDLK_F5, 0},
-        {"modifier key", SDLK_LSHIFT, 0},
-        {"keypad key", SDLK_KP_4, 0},
-        {"no key", SDLK_UNKNOWN, 0},
-        {"negative garbage", -7, 0},
+        {"letter (lower case whatever the modifiers)", SDL_SCANCODE_A, SDLK_a, 'a'},
+        {"letter of another layout's place", SDL_SCANCODE_Q, SDLK_a, 'a'},
+        {"digit", SDL_SCANCODE_7, SDLK_7, '7'},
+        {"punctuation", SDL_SCANCODE_COMMA, SDLK_COMMA, ','},
+        {"space", SDL_SCANCODE_SPACE, SDLK_SPACE, ' '},
+        {"return", SDL_SCANCODE_RETURN, SDLK_RETURN, '\r'},
+        {"tab", SDL_SCANCODE_TAB, SDLK_TAB, '\t'},
+        {"escape", SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, 27},
+        {"layout character beyond ASCII", SDL_SCANCODE_2, 0xE9, 0xE9},
+        {"backspace", SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE, 0x7F},
+        {"forward delete", SDL_SCANCODE_DELETE, SDLK_DELETE, 0xF728},
+        {"up arrow", SDL_SCANCODE_UP, SDLK_UP, 0xF700},
+        {"right arrow", SDL_SCANCODE_RIGHT, SDLK_RIGHT, 0xF703},
+        {"F1", SDL_SCANCODE_F1, SDLK_F1, 0xF704},
+        {"F12", SDL_SCANCODE_F12, SDLK_F12, 0xF70F},
+        {"insert is the help key", SDL_SCANCODE_INSERT, SDLK_INSERT, 0xF746},
+        {"home", SDL_SCANCODE_HOME, SDLK_HOME, 0xF729},
+        {"end", SDL_SCANCODE_END, SDLK_END, 0xF72B},
+        {"page down", SDL_SCANCODE_PAGEDOWN, SDLK_PAGEDOWN, 0xF72D},
+        {"num lock is keypad clear", SDL_SCANCODE_NUMLOCKCLEAR, SDLK_NUMLOCKCLEAR, 0xF739},
+        {"keypad digit", SDL_SCANCODE_KP_4, SDLK_KP_4, '4'},
+        {"keypad digit without num lock", SDL_SCANCODE_KP_0, SDLK_INSERT, '0'},
+        {"keypad sign", SDL_SCANCODE_KP_MINUS, SDLK_KP_MINUS, '-'},
+        {"keypad enter", SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, 3},
+        {"modifier key", SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, 0},
+        {"key SDL knows by scancode only", SDL_SCANCODE_APPLICATION, SDLK_APPLICATION, 0},
+        {"no key", SDL_SCANCODE_UNKNOWN, SDLK_UNKNOWN, 0},
+        {"negative garbage", SDL_SCANCODE_UNKNOWN, -7, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(platform::keyCharacter(c.key), c.character);
+        EXPECT_EQ(platform::keyCharacter(c.scancode, c.key), c.character);
     }
 }
 
@@ -145,7 +163,11 @@ TEST_F(KeyMappingTest, PressQueuesKeyDownWithCodeCharacterAndModifiers) {
          platform::kShiftFlag},
         {"space with control and alt", SDL_SCANCODE_SPACE, SDLK_SPACE, KMOD_LCTRL | KMOD_RALT, 49,
          ' ', platform::kControlFlag | platform::kAlternateFlag},
-        {"arrow: no character", SDL_SCANCODE_LEFT, SDLK_LEFT, KMOD_NONE, 123, 0, 0},
+        {"arrow: low byte of its private-use character", SDL_SCANCODE_LEFT, SDLK_LEFT, KMOD_NONE,
+         123, 0x02, 0},
+        {"backspace", SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE, KMOD_NONE, 51, 0x7F, 0},
+        {"forward delete", SDL_SCANCODE_DELETE, SDLK_DELETE, KMOD_NONE, 117, 0x28, 0},
+        {"keypad digit", SDL_SCANCODE_KP_7, SDLK_KP_7, KMOD_NUM, 89, '7', 0},
         {"escape", SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, KMOD_CAPS, 53, 27, platform::kCapsLockFlag},
         {"character beyond ASCII reads negative", SDL_SCANCODE_2, 0xE9, KMOD_NONE, 19, -23, 0},
         {"character beyond 8 bits is cut", SDL_SCANCODE_SEMICOLON, 0x436, KMOD_NONE, 41, 0x36, 0},
@@ -202,6 +224,13 @@ TEST_F(KeyMappingTest, InputThatMakesNoKeyEvent) {
         {"press with the GUI key held (menu handling)",
          [&] { pushKey(true, SDL_SCANCODE_Q, SDLK_q, KMOD_LGUI); }},
         {"the GUI key itself", [&] { pushKey(true, SDL_SCANCODE_LGUI, SDLK_LGUI, KMOD_LGUI); }},
+        // Modifier keys alone change the flags only.
+        {"shift alone", [&] { pushKey(true, SDL_SCANCODE_RSHIFT, SDLK_RSHIFT, KMOD_RSHIFT); }},
+        {"control alone", [&] { pushKey(true, SDL_SCANCODE_LCTRL, SDLK_LCTRL, KMOD_LCTRL); }},
+        {"alt alone", [&] { pushKey(true, SDL_SCANCODE_RALT, SDLK_RALT, KMOD_RALT); }},
+        {"caps lock", [&] { pushKey(true, SDL_SCANCODE_CAPSLOCK, SDLK_CAPSLOCK, KMOD_CAPS); }},
+        {"right GUI key released",
+         [&] { pushKey(false, SDL_SCANCODE_RGUI, SDLK_RGUI, KMOD_NONE); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -7,6 +7,9 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -295,6 +298,38 @@ TEST_F(FileTest, WriteableUnopenablePathLogsEachWrite) {
     EXPECT_TRUE(logged("WriteableFileImpl::setData - unable to set w+ mode"));
     EXPECT_TRUE(logged("WriteableFileImpl::appendData - unable to set a+ mode"));
     EXPECT_FALSE(fs::exists(inside));
+}
+
+// The new content is written beside the file and takes its place only when
+// it is all on disk: a write that fails part-way (here at the file-size
+// limit) leaves the old content whole, logged, and no temporary file behind.
+// A replacement keeps the file's permissions.
+TEST_F(FileTest, WriteableReplacementIsAllOrNothing) {
+    write("f", "old content");
+    ASSERT_EQ(chmod(path("f").c_str(), 0640), 0);
+    {
+        WriteableFileImpl file(URI("s", "f"), path("f"));
+        rlimit saved{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        rlimit small = saved;
+        small.rlim_cur = 4096;
+        void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        file.setData(Bytes(100000, 'x'));
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+        EXPECT_TRUE(logged("WriteableFileImpl::setData - error writing file"));
+        Bytes bytes;
+        file.getData(bytes);
+        EXPECT_EQ(textOf(bytes), "old content");
+
+        file.setData(bytesOf("new content"));
+    }
+    EXPECT_EQ(read("f"), "new content");
+    struct stat info {};
+    ASSERT_EQ(stat(path("f").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_folder), fs::directory_iterator()), 1);
 }
 
 TEST_F(FileTest, WriteableOnAFolderReadsNothing) {

@@ -39,8 +39,10 @@ protected:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         m_folder = pattern;
         fs::create_directories(m_folder / "meshes");
+        fs::create_directories(m_folder / "saved");
         write("manifest.json", R"({"schemes":[{"scheme":"mesh","path":"meshes","mode":"r",)"
-                               R"("verify":false}]})");
+                               R"("verify":false},)"
+                               R"({"scheme":"saved","path":"saved","mode":"rw","verify":false}]})");
         writeMesh("tri.obj", kTriangleObj);
         writeMesh("empty.obj", "");
         writeMesh("badnormal.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0 0\nvn 0 0 1\nvn 0 1 0\n"
@@ -199,6 +201,8 @@ TEST_F(MeshesTest, FailuresLogAndAreNeverCached) {
         // The extension is always added: this looks for "tri.obj.obj".
         {"mesh://tri.obj", "failed to load mesh: mesh://tri.obj"},
         {"builtin://square", "failed to load mesh: builtin://square"},
+        // A writeable scheme hands out a handle for any path; no file, no mesh.
+        {"saved://missing", "failed to load mesh: saved://missing"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.uri);
@@ -208,6 +212,15 @@ TEST_F(MeshesTest, FailuresLogAndAreNeverCached) {
         EXPECT_EQ(meshLog(), Lines({c.log, c.log}));
     }
     EXPECT_EQ(meshes.getStaticMeshCount(), 0u);
+}
+
+TEST_F(MeshesTest, ObjOfAWriteableSchemeLoadsOnceItIsThere) {
+    EXPECT_EQ(meshes.getMesh(URI("saved://later")), nullptr);
+    write("saved/later.obj", kTriangleObj);
+    const auto mesh = meshes.getMesh(URI("saved://later"));
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->getTriangleCount(), 1u);
+    EXPECT_EQ(meshLog(), Lines({"failed to load mesh: saved://later", "loaded mesh: saved://later"}));
 }
 
 TEST_F(MeshesTest, EmptyURIFailsWithoutALogLine) {

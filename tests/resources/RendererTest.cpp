@@ -24,6 +24,7 @@
 #include "engine/SpawnInfo.h"
 #include "engine/camera/OrthographicCamera.h"
 #include "engine/camera/PerspectiveCamera.h"
+#include "engine/particles/ParticleSystem.h"
 #include "engine/widgets/SpriteActor.h"
 #include "engine/widgets/Window.h"
 #include "resources/CachedActorAssets.h"
@@ -431,6 +432,29 @@ TEST_F(RendererTest, SpriteAfterACustomRendererGetsItsStateSentAgain) {
     renderer.render(*game);
     ASSERT_EQ(custom.calls.size(), 1u);
     EXPECT_PIXEL(centre(), 0, 0, 255, 255);
+}
+
+// A draw with per-vertex colours (a particle system's mesh) leaves GL's
+// current colour undefined; Mesa leaves the last vertex's colour there. The
+// white sprite after the green particle, though of the same actor colour,
+// gets its colour sent again.
+TEST_F(RendererTest, ColourIsSentAgainAfterADrawWithVertexColours) {
+    auto* particles = new engine::ParticleSystem();
+    game->getScene()->spawn(particles, engine::SpawnInfo(V3(0, 0, 0)));
+    particles->particles_per_spawn_range = Vector2<int>(1, 1);
+    particles->lifetime_range = V2(10, 10);
+    particles->shape = engine::ParticleSystem::Cone;
+    particles->position_range = V2(-16, -16); // centred on the left half
+    particles->particle_size = V2(32, 64);
+    particles->color = Colour(0, 1, 0, 1);
+    particles->tick(0.1f);
+    sprite(game->getScene(), Colour(1, 1, 1, 1), V3(16, 0, 1), V2(32, 64));
+
+    renderer.stateCache().resetCounts();
+    renderer.render(*game);
+    EXPECT_EQ(renderer.stateCache().counts().colour, 2);
+    EXPECT_PIXEL(at(16, 32), 0, 255, 0, 255);
+    EXPECT_PIXEL(at(48, 32), 255, 255, 255, 255);
 }
 
 // A PNG read through the file layer, drawn on a full-frame sprite tinted by

@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 
+#include "platform/GLDriverTeardown.h"
+
 namespace test {
 
 GLTestContext::GLTestContext(int width, int height) : m_width(width), m_height(height) {
@@ -13,11 +15,11 @@ GLTestContext::GLTestContext(int width, int height) : m_width(width), m_height(h
         m_error = std::string("SDL_InitSubSystem: ") + SDL_GetError();
         return;
     }
-    // Load the GL library once for the whole process and keep it: unloading it
-    // with the last window would unmap the driver before the leak checker
-    // runs at exit, and its blocks could then no longer be told apart.
+    // Load the GL library once for the whole process and keep it until exit,
+    // where the driver is torn down (its threads joined) before the leak
+    // checker runs, its libraries still mapped.
     static const bool loaded = SDL_GL_LoadLibrary(nullptr) == 0;
-    (void)loaded;
+    if (loaded) platform::tearDownGLDriverAtExit();
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
@@ -51,8 +53,7 @@ GLTestContext::~GLTestContext() {
         SDL_GL_DeleteContext(m_context);
     if (m_window)
         SDL_DestroyWindow(m_window);
-    // The video subsystem stays up: the GL driver it loaded stays mapped, so
-    // the leak checker can name (and skip) what the driver keeps at exit.
+    // The video subsystem and the GL display stay up until exit.
 }
 
 GLTestContext::Pixel GLTestContext::readPixel(int x, int y) const {

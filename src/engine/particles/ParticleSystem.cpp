@@ -42,7 +42,8 @@ float keyProgress(float remaining, float duration) {
     return t >= 0.0f ? t : 0.0f;
 }
 
-float clampUnit(float v) {
+// A colour channel in [0, 1]; NaN gives 0 (unlike math::clampUnit, which keeps NaN).
+float channelInUnit(float v) {
     if (v > 1.0f) return 1.0f;
     return v >= 0.0f ? v : 0.0f;
 }
@@ -188,10 +189,10 @@ void ParticleSystem::advance(Particle& p, float dt, const Vector2<float>& shift)
         const Color<float> next = p.color_keys[1].color;
         k.remaining -= dt;
         const float t = keyProgress(k.remaining, k.duration);
-        p.color = Color<float>(clampUnit(k.color.r + t * (next.r - k.color.r)),
-                               clampUnit(k.color.g + t * (next.g - k.color.g)),
-                               clampUnit(k.color.b + t * (next.b - k.color.b)),
-                               clampUnit(k.color.a + t * (next.a - k.color.a)));
+        p.color = Color<float>(channelInUnit(k.color.r + t * (next.r - k.color.r)),
+                               channelInUnit(k.color.g + t * (next.g - k.color.g)),
+                               channelInUnit(k.color.b + t * (next.b - k.color.b)),
+                               channelInUnit(k.color.a + t * (next.a - k.color.a)));
         if (!(k.remaining > 0.0f)) {
             p.color = next;
             p.color_keys.pop_front();
@@ -221,8 +222,12 @@ void ParticleSystem::emit(float dt) {
     if (m_spawnTimer > 0.0f) return;
     m_spawnTimer = drawFrom(spawn_frequency_range);
     const int count = drawSpawnCount();
+    int dropped = 0;
     for (int i = 0; i < count; ++i)
-        emitOne();
+        if (!emitOne()) ++dropped;
+    if (dropped > 0)
+        dbg::print("ParticleSystem: %d particles dropped at the limit of %u live particles",
+                   dropped, static_cast<unsigned>(kLiveParticlesLimit));
 }
 
 int ParticleSystem::drawSpawnCount() const {
@@ -235,7 +240,7 @@ int ParticleSystem::drawSpawnCount() const {
     return count; // 0 or less emits nothing
 }
 
-void ParticleSystem::emitOne() {
+bool ParticleSystem::emitOne() {
     std::unique_ptr<Particle> p = ParticlePool::takeShared();
     p->life = drawFrom(lifetime_range);
     p->remaining = p->life;
@@ -273,7 +278,12 @@ void ParticleSystem::emitOne() {
 
     p->rotation = drawFrom(initial_rotation_range);
     p->rotation_speed = drawFrom(rotation_speed_range);
+    if (m_particles.size() >= kLiveParticlesLimit) {
+        ParticlePool::giveBackShared(std::move(p));
+        return false;
+    }
     m_particles.push_back(std::move(p));
+    return true;
 }
 
 void ParticleSystem::releaseParticles() {

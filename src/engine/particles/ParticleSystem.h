@@ -22,6 +22,7 @@
 // system owns its live ones until they die, it is destroyed or it is
 // deleted (all three return them to the pool).
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -52,6 +53,11 @@ public:
     // Most particles one emission makes; a larger count drawn from
     // particles_per_spawn_range is lowered to it (logged).
     static constexpr int kSpawnLimit = 4096;
+    // Most particles one system keeps alive (particles beyond max_particles
+    // still move and age, undrawn, up to this bound). A particle emitted
+    // beyond it is dropped, but its random draws are made all the same, so
+    // the sequence of draws does not depend on the bound.
+    static constexpr size_t kLiveParticlesLimit = kMaxParticlesLimit;
     // Degrees to radians as the particle math uses it.
     static constexpr float kDegreesToRadians = 0.017453294f;
 
@@ -164,7 +170,8 @@ private:
     // The spawn timer and, when it has run out, one emission.
     void emit(float dt);
     // One new particle at the end of the list.
-    void emitOne();
+    // False when the particle was dropped at kLiveParticlesLimit.
+    bool emitOne();
     // The number of particles one emission makes: one randomInt draw over
     // particles_per_spawn_range, at most kSpawnLimit (0 or less: none).
     int drawSpawnCount() const;

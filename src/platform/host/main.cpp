@@ -1,12 +1,15 @@
 // The game host: a minimal start-up in the shell's order, then the main loop
 // until the window closes.
 //
-//   zorvex [BUNDLE] [--seconds N]
+//   zorvex [BUNDLE] [--seconds N] [--frames N] [--screenshot FILE]
 //
 // BUNDLE is the folder standing in for the application bundle's resources
 // (it holds "manifest.json"); default: tests/game/bundle under the current
 // folder (the repository's root, where `make run` starts it). With
-// --seconds the program quits by itself after N seconds.
+// --seconds the program quits by itself after N seconds, with --frames
+// after drawing N frames (whichever comes first). --screenshot saves the
+// last frame drawn as a PNG file: the frame that ends the run (it needs
+// --seconds or --frames).
 //
 // The window and its GL context come first, as the view's window does on
 // the desktop: scripts load textures from the engine's initialize on.
@@ -23,6 +26,7 @@
 #include <string>
 #include <sys/stat.h>
 
+#include "engine/ActorAssets.h"
 #include "engine/Random.h"
 #include "engine/Timer.h"
 #include "engine/input/KeyModifierState.h"
@@ -33,6 +37,8 @@
 #include "platform/KeyCodes.h"
 #include "platform/RunLoop.h"
 #include "platform/RunLoopTimer.h"
+#include "platform/Screenshot.h"
+#include "resources/CachedActorAssets.h"
 #include "resources/Files.h"
 #include "resources/Renderer.h"
 #include "script/LuaState.h"
@@ -42,7 +48,11 @@ namespace {
 struct Arguments {
     std::string bundle = "tests/game/bundle";
     double seconds = 0.0; // 0: until the window closes
+    long frames = 0;      // 0: no limit
+    std::string screenshot;
 };
+
+const char kUsage[] = "usage: zorvex [BUNDLE] [--seconds N] [--frames N] [--screenshot FILE]\n";
 
 // False (with a message) for arguments it does not understand.
 bool parseArguments(int argc, char** argv, Arguments& out) {
@@ -56,13 +66,27 @@ bool parseArguments(int argc, char** argv, Arguments& out) {
                 std::fprintf(stderr, "zorvex: --seconds needs a positive number\n");
                 return false;
             }
+        } else if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {
+            char* end = nullptr;
+            errno = 0;
+            out.frames = std::strtol(argv[++i], &end, 10);
+            if (errno || *end || out.frames <= 0) {
+                std::fprintf(stderr, "zorvex: --frames needs a positive whole number\n");
+                return false;
+            }
+        } else if (std::strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc && argv[i + 1][0]) {
+            out.screenshot = argv[++i];
         } else if (argv[i][0] != '-' && !haveBundle) {
             out.bundle = argv[i];
             haveBundle = true;
         } else {
-            std::fprintf(stderr, "usage: zorvex [BUNDLE] [--seconds N]\n");
+            std::fputs(kUsage, stderr);
             return false;
         }
+    }
+    if (!out.screenshot.empty() && out.seconds <= 0.0 && out.frames <= 0) {
+        std::fprintf(stderr, "zorvex: --screenshot needs --seconds or --frames\n");
+        return false;
     }
     return true;
 }
@@ -99,6 +123,8 @@ int main(int argc, char** argv) {
     if (!lua::initialize(false, nullptr, "scripts"))
         std::fprintf(stderr, "zorvex: the Lua state could not be made; no script runs\n");
     engine::input::setModifierSource(&platform::currentModifierFlags);
+    // Actors find their textures and meshes through the resource caches.
+    engine::setActorAssets(&engine::CachedActorAssets::get());
 
     static engine::Renderer renderer;
     zv::ZorvexEngine& engine = zv::ZorvexEngine::get();
@@ -107,8 +133,25 @@ int main(int argc, char** argv) {
     engine.created();
     view.setEngine(&engine);
 
-    platform::RunLoopTimer quitTimer(loop, args.seconds, false, [&loop] { loop.requestQuit(); });
+    // The run ends after its frames or its seconds; with a screenshot the
+    // frame drawn at the end is saved first.
+    bool ending = false;
+    bool saved = true;
+    view.setFrameDrawnHandler([&](long frame) {
+        if (args.frames > 0 && frame >= args.frames) ending = true;
+        if (!ending) return;
+        if (!args.screenshot.empty()) {
+            saved = platform::saveScreenshot(args.screenshot, window.width(), window.height());
+            if (!saved)
+                std::fprintf(stderr, "zorvex: could not write %s\n", args.screenshot.c_str());
+        }
+        loop.requestQuit();
+    });
+    platform::RunLoopTimer quitTimer(loop, args.seconds, false, [&] {
+        ending = true;
+        if (args.screenshot.empty()) loop.requestQuit();
+    });
     if (args.seconds > 0.0) quitTimer.schedule();
     loop.run();
-    return 0;
+    return saved ? 0 : 1;
 }

@@ -325,3 +325,43 @@ INSTANTIATE_TEST_SUITE_P(Ranges, ParticleSpawnCount, testing::ValuesIn(kCounts),
                          });
 
 } // namespace
+
+namespace {
+
+// A script emitting the most particles on every tick, each living long,
+// reaches the bound on live particles and stays there. An emission at the
+// bound drops its particles but makes the same random draws as one below it.
+TEST_F(ParticleEmission, LiveParticlesStopAtTheLimitWithTheSameRandomDraws) {
+    std::vector<std::string> log;
+    dbg::ScopedSink sink([&log](const std::string& line) { log.push_back(line); });
+    const auto busySystem = [this] {
+        ParticleSystem* system = spawnSystem();
+        system->particles_per_spawn_range =
+            Vector2<int>(ParticleSystem::kSpawnLimit, ParticleSystem::kSpawnLimit);
+        return system;
+    };
+    constexpr int kLimit = static_cast<int>(ParticleSystem::kLiveParticlesLimit);
+    ParticleSystem* full = busySystem();
+    for (int i = 0; i < kLimit / ParticleSystem::kSpawnLimit; ++i)
+        full->tick(0.01f);
+    ASSERT_EQ(full->getNumParticles(), kLimit);
+    EXPECT_TRUE(log.empty());
+
+    ParticleSystem* fresh = busySystem();
+    seedRandom(9);
+    fresh->tick(0.01f);
+    const int nextAfterFresh = std::rand();
+    seedRandom(9);
+    full->tick(0.01f);
+    const int nextAfterFull = std::rand();
+
+    EXPECT_EQ(fresh->getNumParticles(), ParticleSystem::kSpawnLimit);
+    EXPECT_EQ(full->getNumParticles(), kLimit);
+    EXPECT_EQ(nextAfterFull, nextAfterFresh);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0], "ParticleSystem: 4096 particles dropped at the limit of 65536 live particles");
+    // The oldest particle goes on ageing (from the tick after its birth on).
+    EXPECT_NEAR(full->getParticle(0)->remaining, 100.0f - 16 * 0.01f, 1e-3f);
+}
+
+} // namespace
