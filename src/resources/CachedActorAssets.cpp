@@ -40,7 +40,7 @@ std::unique_ptr<ActorTexture> CachedActorAssets::createTextTexture(const URI& ur
                                                                    Vector2<float>& size) {
     size = Vector2<float>(0.0f, 0.0f);
     Image image;
-    if (!renderText(image, text, format)) return nullptr;
+    if (!m_textRenderer.render(image, text, format)) return nullptr;
     size = Vector2<float>(image.getSize());
     return Textures::get().createTexture(uri, image, Texture::Options(Texture::Format_RGBA, false));
 }

@@ -4,6 +4,7 @@
 // (`engine::setActorAssets(&CachedActorAssets::get())`).
 
 #include "engine/ActorAssets.h"
+#include "resources/TextRenderer.h"
 
 namespace engine {
 
@@ -24,13 +25,16 @@ public:
     std::shared_ptr<DynamicActorMesh>
     createDynamicMesh(const DynamicMeshVertex::VertexType& vertexType, int primitiveType,
                       uint32_t maxVertices) override;
-    // renderText, then Textures::createTexture with Format_RGBA and no
-    // mipmaps.
+    // The text rendered (with this source's own TextRenderer), then
+    // Textures::createTexture with Format_RGBA and no mipmaps.
     std::unique_ptr<ActorTexture> createTextTexture(const URI& uri, const std::string& text,
                                                     const TextFormat& format,
                                                     Vector2<float>& size) override;
     // Textures::destroyTexture.
     void destroyTexture(const URI& uri) override;
+
+private:
+    TextRenderer m_textRenderer;
 };
 
 } // namespace engine

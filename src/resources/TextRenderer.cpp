@@ -2,7 +2,9 @@
 
 // GCC 12 reports AGG's own pod_vector reallocation, inlined into the blurs,
 // as a use after free (a false positive: the pointer is replaced at once).
+// The warning points into AGG's headers: only they are exempt.
 #if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wuse-after-free"
 #endif
 
@@ -20,6 +22,10 @@
 #include <agg_renderer_scanline.h>
 #include <agg_rendering_buffer.h>
 #include <agg_scanline_u.h>
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -119,14 +125,18 @@ void fill(Rasterizer& ras, agg::scanline_u8& scanline, RendererBase& base, Verte
     agg::render_scanlines_aa_solid(ras, scanline, base, color);
 }
 
-// Working memory of the painting, kept from call to call so that a label
-// rebuilt every frame does not allocate and free it each time; emptied at
-// the start of each call. The paths hold only glyphs that reach the image,
-// and the rasteriser only cells inside it, so what stays is bounded by the
-// largest image (outlines wider than kSharedStrokeLimit, which cover many
-// cells, are rasterised apart and freed at once).
-struct Scratch {
-    Scratch() { ras.gamma(agg::gamma_linear()); }
+constexpr double kSharedStrokeLimit = 16.0;
+
+} // namespace
+
+// Working memory of the painting, kept by its TextRenderer from call to call
+// so that a label rebuilt every frame does not allocate and free it each
+// time; emptied at the start of each call. The paths hold only glyphs that
+// reach the image, and the rasteriser only cells inside it, so what stays is
+// bounded by the largest image (outlines wider than kSharedStrokeLimit,
+// which cover many cells, are rasterised apart and freed at once).
+struct TextPaintScratch {
+    TextPaintScratch() { ras.gamma(agg::gamma_linear()); }
     Rasterizer ras;
     agg::scanline_u8 scanline;
     // The paths of the text and of its shadow, glyph by glyph from the pen.
@@ -134,12 +144,9 @@ struct Scratch {
     agg::path_storage shadow;
 };
 
-constexpr double kSharedStrokeLimit = 16.0;
+namespace {
 
-Scratch& scratch() {
-    static Scratch kept;
-    return kept;
-}
+using Scratch = TextPaintScratch;
 
 // The text's glyphs from the pen into `work.text`, and with a shadow, moved
 // by its offset (y downwards), into `work.shadow`; only glyphs that reach
@@ -166,14 +173,13 @@ void buildPaths(Scratch& work, const std::string& text, const TextFormat& style,
 }
 
 // Background, shadow, text and outline into `image` (sized by `layout`).
-void paint(Image& image, const std::string& text, const TextFormat& style,
+void paint(Scratch& work, Image& image, const std::string& text, const TextFormat& style,
            const TextLayout& layout) {
     const int width = layout.imageSize.x;
     const int height = layout.imageSize.y;
     agg::rendering_buffer buffer(image.getData(), unsigned(width), unsigned(height), width * 4);
     PixelFormat pixels(buffer);
     RendererBase base(pixels);
-    Scratch& work = scratch();
     work.ras.clip_box(0.0, 0.0, width, height);
 
     double stroke = 0.0;
@@ -273,7 +279,16 @@ bool layoutText(const Vector2<double>& measured, const TextFormat& style, TextLa
     return true;
 }
 
+TextRenderer::TextRenderer() : m_scratch(std::make_unique<TextPaintScratch>()) {}
+
+TextRenderer::~TextRenderer() = default;
+
 bool renderText(Image& out, const std::string& text, const TextFormat& format) {
+    TextRenderer renderer;
+    return renderer.render(out, text, format);
+}
+
+bool TextRenderer::render(Image& out, const std::string& text, const TextFormat& format) {
     TextFormat style = format;
     FontFaces& faces = FontFaces::get();
     if (!faces.select(style.font())) return false;
@@ -294,7 +309,7 @@ bool renderText(Image& out, const std::string& text, const TextFormat& format) {
     if (!layoutText(measured, style, layout)) return false;
     Image image;
     if (!image.resize(layout.imageSize, 32)) return false;
-    paint(image, text, style, layout);
+    paint(*m_scratch, image, text, style, layout);
     out = std::move(image);
     return true;
 }

@@ -12,6 +12,7 @@
 // Main thread only; nothing throws.
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "engine/TextFormat.h"
@@ -55,7 +56,27 @@ Vector2<double> measureText(const std::string& text, const TextFormat& style);
 // measured width or height is not positive and finite (an empty text, a
 // negative spacing wider than the glyphs); or the shadow's offset or blur
 // makes the layout non-finite.
+// Made with fresh working memory each call; a TextRenderer keeps it.
 bool renderText(Image& out, const std::string& text, const TextFormat& style);
+
+struct TextPaintScratch;
+
+// renderText with working memory kept from call to call (the paths and the
+// rasteriser's cells), so that text rendered again and again (a label
+// rebuilt every frame) does not allocate it each time.
+class TextRenderer {
+public:
+    TextRenderer();
+    ~TextRenderer();
+    TextRenderer(const TextRenderer&) = delete;
+    TextRenderer& operator=(const TextRenderer&) = delete;
+
+    // As renderText.
+    bool render(Image& out, const std::string& text, const TextFormat& style);
+
+private:
+    std::unique_ptr<TextPaintScratch> m_scratch;
+};
 
 // The width a trial size measures (in pixels).
 using MeasureTextWidth = std::function<double(float size)>;

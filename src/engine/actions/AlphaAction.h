@@ -6,14 +6,10 @@
 
 namespace engine::actions {
 
-class AlphaAction : public InterpValueAction<float> {
+class AlphaAction : public InterpValueAction<AlphaProperty> {
     ZV_DECLARE_CLASS()
 public:
     AlphaAction(float duration, int32_t type, float alpha);
-
-protected:
-    float read(ActorBase& actor) const override;
-    void write(ActorBase& actor, float value) override;
 };
 
 } // namespace engine::actions

@@ -6,14 +6,10 @@
 
 namespace engine::actions {
 
-class AlphaOffsetAction : public OffsetValueAction<float> {
+class AlphaOffsetAction : public OffsetValueAction<AlphaProperty> {
     ZV_DECLARE_CLASS()
 public:
     AlphaOffsetAction(float duration, int32_t type, float offset);
-
-protected:
-    float read(ActorBase& actor) const override;
-    void write(ActorBase& actor, float value) override;
 };
 
 } // namespace engine::actions

@@ -6,16 +6,10 @@
 
 namespace engine::actions {
 
-class ColorAction : public InterpValueAction<Color<float>> {
+class ColorAction : public InterpValueAction<ColorProperty> {
     ZV_DECLARE_CLASS()
 public:
     ColorAction(float duration, int32_t type, const Color<float>& color);
-
-protected:
-    Color<float> read(ActorBase& actor) const override;
-    void write(ActorBase& actor, Color<float> value) override;
-    // Each channel clamped to [0, 1].
-    Color<float> adjust(Color<float> value) const override;
 };
 
 } // namespace engine::actions

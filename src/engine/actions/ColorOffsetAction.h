@@ -8,16 +8,10 @@
 
 namespace engine::actions {
 
-class ColorOffsetAction : public OffsetValueAction<Color<float>, ColorOffset<float>> {
+class ColorOffsetAction : public OffsetValueAction<ColorProperty, ColorOffset<float>> {
     ZV_DECLARE_CLASS()
 public:
     ColorOffsetAction(float duration, int32_t type, const ColorOffset<float>& offset);
-
-protected:
-    Color<float> read(ActorBase& actor) const override;
-    void write(ActorBase& actor, Color<float> value) override;
-    // Each channel clamped to [0, 1].
-    Color<float> adjust(Color<float> value) const override;
 };
 
 } // namespace engine::actions

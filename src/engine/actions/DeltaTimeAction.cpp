@@ -21,14 +21,4 @@ float DeltaTimeAction::timeStep(ActorBase& actor, float dt) {
     return std::isfinite(step) ? step : dt;
 }
 
-float DeltaTimeAction::read(ActorBase& actor) const {
-    return actor.delta_time_factor;
-}
-
-void DeltaTimeAction::write(ActorBase& actor, float value) {
-    // Only a factor that is infinite already gives NaN here (inf - inf): keep
-    // it rather than let NaN steps reach the whole subtree.
-    if (!std::isnan(value)) actor.delta_time_factor = value;
-}
-
 } // namespace engine::actions

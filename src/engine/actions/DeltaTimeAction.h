@@ -11,15 +11,13 @@
 
 namespace engine::actions {
 
-class DeltaTimeAction : public InterpValueAction<float> {
+class DeltaTimeAction : public InterpValueAction<DeltaTimeFactorProperty> {
     ZV_DECLARE_CLASS()
 public:
     DeltaTimeAction(float duration, int32_t type, float factor);
 
 protected:
     float timeStep(ActorBase& actor, float dt) override;
-    float read(ActorBase& actor) const override;
-    void write(ActorBase& actor, float value) override;
 };
 
 } // namespace engine::actions

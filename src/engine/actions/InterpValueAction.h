@@ -1,9 +1,12 @@
 #pragma once
-// The shared part of the interpolated actions for one value type V (float,
-// Vector3<float> or Color<float>): start, end and previous curve values, and
-// the additive step. A concrete class reads and writes its property and
-// says how the end value follows from the start value.
+// The shared part of the interpolated actions towards an end value, for one
+// actor property P (ActorProperties.h) whose value type V is float,
+// Vector3<float> or Color<float>: start, end and previous curve values, and
+// the additive step. A concrete class only names its property (and its
+// class-info node); the offset forms (OffsetValueAction) also say how the
+// end value follows from the start value.
 
+#include "engine/actions/ActorProperties.h"
 #include "engine/actions/InterpAction.h"
 #include "engine/math/Color.h"
 #include "engine/math/Vector3.h"
@@ -34,9 +37,11 @@ struct InterpComponents<Color<float>> {
     }
 };
 
-template <class V>
+template <class P>
 class InterpValueAction : public InterpAction {
 public:
+    using V = typename P::Value;
+
     // Start value, end value and the curve value written by the previous
     // step; all zero until the first start with a reachable property.
     const V& getFrom() const { return m_from; }
@@ -50,16 +55,15 @@ protected:
     InterpValueAction(float duration, int32_t type, const V& to)
         : InterpAction(duration, type), m_to(to) {}
 
-    // The property's current value and its setter.
-    virtual V read(ActorBase& actor) const = 0;
-    virtual void write(ActorBase& actor, V value) = 0;
     // The end value for a given start value. Absolute forms: m_to.
     virtual V endValue(V /*from*/) const { return m_to; }
-    // Adjusts a curve value and the new property value (colours clamp).
-    virtual V adjust(V value) const { return value; }
+
+    bool reaches(ActorBase& actor) const override {
+        return P::reaches(actor);
+    }
 
     void capture(ActorBase& actor) override {
-        m_from = read(actor);
+        m_from = P::read(actor);
         m_last = m_from;
         m_to = endValue(m_from);
     }
@@ -68,11 +72,11 @@ protected:
         V v = m_from;
         for (int i = 0; i < C::count; ++i)
             C::at(v, i) = curve(m_type, C::at(m_from, i), C::at(m_to, i), m_t);
-        v = adjust(v);
-        V next = read(actor);
+        v = P::adjust(v);
+        V next = P::read(actor);
         for (int i = 0; i < C::count; ++i)
             C::at(next, i) = C::at(next, i) + C::at(v, i) - C::at(m_last, i);
-        write(actor, adjust(next));
+        P::write(actor, P::adjust(next));
         m_last = v;
     }
 

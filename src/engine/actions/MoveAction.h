@@ -5,14 +5,10 @@
 
 namespace engine::actions {
 
-class MoveAction : public InterpValueAction<Vector3<float>> {
+class MoveAction : public InterpValueAction<LocationProperty> {
     ZV_DECLARE_CLASS()
 public:
     MoveAction(float duration, int32_t type, const Vector3<float>& location);
-
-protected:
-    Vector3<float> read(ActorBase& actor) const override;
-    void write(ActorBase& actor, Vector3<float> value) override;
 };
 
 } // namespace engine::actions

@@ -5,14 +5,10 @@
 
 namespace engine::actions {
 
-class MoveOffsetAction : public OffsetValueAction<Vector3<float>> {
+class MoveOffsetAction : public OffsetValueAction<LocationProperty> {
     ZV_DECLARE_CLASS()
 public:
     MoveOffsetAction(float duration, int32_t type, const Vector3<float>& offset);
-
-protected:
-    Vector3<float> read(ActorBase& actor) const override;
-    void write(ActorBase& actor, Vector3<float> value) override;
 };
 
 } // namespace engine::actions

@@ -1,21 +1,23 @@
 #pragma once
 // An interpolated action whose end value is its start value plus a fixed
-// offset (of type O, added to the property's type V): the "by" form of the
-// move, rotate, scale, colour, alpha and zoom actions. A concrete class only
-// reads and writes its property.
+// offset (of type O, added to the value type of the property P): the "by"
+// form of the move, rotate, scale, colour, alpha and zoom actions. A
+// concrete class only names its property.
 
 #include "engine/actions/InterpValueAction.h"
 
 namespace engine::actions {
 
-template <class V, class O = V>
-class OffsetValueAction : public InterpValueAction<V> {
+template <class P, class O = typename P::Value>
+class OffsetValueAction : public InterpValueAction<P> {
 public:
+    using V = typename P::Value;
+
     const O& getOffset() const { return m_offset; }
 
 protected:
     OffsetValueAction(float duration, int32_t type, const O& offset)
-        : InterpValueAction<V>(duration, type, V()), m_offset(offset) {}
+        : InterpValueAction<P>(duration, type, V()), m_offset(offset) {}
 
     V endValue(V from) const override { return from + m_offset; }
 

@@ -6,14 +6,10 @@
 
 namespace engine::actions {
 
-class RotateAction : public InterpValueAction<Vector3<float>> {
+class RotateAction : public InterpValueAction<RotationDegreesProperty> {
     ZV_DECLARE_CLASS()
 public:
     RotateAction(float duration, int32_t type, const Vector3<float>& rotation);
-
-protected:
-    Vector3<float> read(ActorBase& actor) const override;
-    void write(ActorBase& actor, Vector3<float> value) override;
 };
 
 } // namespace engine::actions

@@ -6,14 +6,10 @@
 
 namespace engine::actions {
 
-class RotateOffsetAction : public OffsetValueAction<Vector3<float>> {
+class RotateOffsetAction : public OffsetValueAction<RotationDegreesProperty> {
     ZV_DECLARE_CLASS()
 public:
     RotateOffsetAction(float duration, int32_t type, const Vector3<float>& offset);
-
-protected:
-    Vector3<float> read(ActorBase& actor) const override;
-    void write(ActorBase& actor, Vector3<float> value) override;
 };
 
 } // namespace engine::actions

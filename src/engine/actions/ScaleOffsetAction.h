@@ -5,14 +5,10 @@
 
 namespace engine::actions {
 
-class ScaleOffsetAction : public OffsetValueAction<Vector3<float>> {
+class ScaleOffsetAction : public OffsetValueAction<ScaleProperty> {
     ZV_DECLARE_CLASS()
 public:
     ScaleOffsetAction(float duration, int32_t type, const Vector3<float>& offset);
-
-protected:
-    Vector3<float> read(ActorBase& actor) const override;
-    void write(ActorBase& actor, Vector3<float> value) override;
 };
 
 } // namespace engine::actions

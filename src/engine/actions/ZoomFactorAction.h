@@ -7,16 +7,10 @@
 
 namespace engine::actions {
 
-class ZoomFactorAction : public InterpValueAction<float> {
+class ZoomFactorAction : public InterpValueAction<ZoomFactorProperty> {
     ZV_DECLARE_CLASS()
 public:
     ZoomFactorAction(float duration, int32_t type, float zoom_factor);
-
-protected:
-    // True for an OrthographicCamera (or derived).
-    bool reaches(ActorBase& actor) const override;
-    float read(ActorBase& actor) const override;
-    void write(ActorBase& actor, float value) override;
 };
 
 } // namespace engine::actions

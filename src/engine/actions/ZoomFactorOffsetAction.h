@@ -7,16 +7,10 @@
 
 namespace engine::actions {
 
-class ZoomFactorOffsetAction : public OffsetValueAction<float> {
+class ZoomFactorOffsetAction : public OffsetValueAction<ZoomFactorProperty> {
     ZV_DECLARE_CLASS()
 public:
     ZoomFactorOffsetAction(float duration, int32_t type, float offset);
-
-protected:
-    // True for an OrthographicCamera (or derived).
-    bool reaches(ActorBase& actor) const override;
-    float read(ActorBase& actor) const override;
-    void write(ActorBase& actor, float value) override;
 };
 
 } // namespace engine::actions
