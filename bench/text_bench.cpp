@@ -68,9 +68,11 @@ engine::TextFormat labelFormat() {
 
 void renderLoop(benchmark::State& state, const std::string& text, const engine::TextFormat& f) {
     int64_t pixels = 0;
+    // Working memory kept from call to call, as the actors' asset source does.
+    engine::TextRenderer renderer;
     for (auto _ : state) {
         engine::Image image;
-        if (!engine::renderText(image, text, f)) state.SkipWithError("render failed");
+        if (!renderer.render(image, text, f)) state.SkipWithError("render failed");
         benchmark::DoNotOptimize(image.getData());
         pixels += int64_t(image.getSize().x) * image.getSize().y;
     }
