@@ -77,7 +77,22 @@ void GLStateCache::setTexture(const TextureInstance* instance) {
 }
 
 void GLStateCache::setMesh(Mesh* mesh) {
-    if (m_meshStale || mesh != m_mesh) sendMesh(mesh);
+    if (m_meshStale || m_batchArrays || mesh != m_mesh) sendMesh(mesh);
+}
+
+void GLStateCache::setBatchArrays() {
+    if (!m_meshStale && m_batchArrays) return;
+    m_meshStale = false;
+    m_batchArrays = true;
+    m_mesh = nullptr;
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glClientActiveTexture(GL_TEXTURE0);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    ++m_counts.batchArrays;
 }
 
 void GLStateCache::neutralise() {
@@ -123,6 +138,7 @@ void GLStateCache::sendTexture(const TextureInstance* instance, const TextureKey
 
 void GLStateCache::sendMesh(Mesh* mesh) {
     m_meshStale = false;
+    m_batchArrays = false;
     m_mesh = mesh;
     if (mesh) {
         mesh->bind();

@@ -41,6 +41,7 @@ public:
         int64_t textureDisable = 0; // glDisable(GL_TEXTURE_2D)
         int64_t meshBind = 0;       // Mesh::bind
         int64_t meshUnbind = 0;     // buffers unbound, client arrays off
+        int64_t batchArrays = 0;    // buffers unbound, client arrays set up for batches
     };
 
     // Viewport (-1, -1, -1, -1), blend function not set, blending off,
@@ -73,6 +74,15 @@ public:
     // Binds `mesh`; null unbinds the array and element-array buffers and
     // disables the vertex, normal, colour and texture-coordinate arrays.
     void setMesh(Mesh* mesh);
+    // Client-side arrays for the renderer's batches instead of a mesh:
+    // buffers unbound; the vertex, colour and (texture unit 0)
+    // texture-coordinate arrays on, the normal array off. The caller points
+    // the arrays at its data before each draw. The next setMesh binds again.
+    void setBatchArrays();
+    // Whether two instances put the same binding into GL (null: no texture).
+    static bool sameBinding(const TextureInstance* a, const TextureInstance* b) {
+        return keyOf(a) == keyOf(b);
+    }
     // Before a custom renderer: colour (0, 0, 0, 0), no mesh, no texture,
     // each sent unless the cache trusts it to be so already; then nothing is
     // stale (the custom renderer is trusted to leave them as it found them).
@@ -106,6 +116,7 @@ private:
     Color<float> m_colour{0.0f, 0.0f, 0.0f, 0.0f};
     TextureKey m_texture;
     Mesh* m_mesh = nullptr;
+    bool m_batchArrays = false; // the mesh slot holds the batch arrays
     bool m_colourStale = true;
     bool m_textureStale = true;
     bool m_meshStale = true;

@@ -1,6 +1,7 @@
 #include "resources/Renderer.h"
 
 #include <GL/gl.h>
+#include <GL/glext.h>
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +16,7 @@
 #include "engine/widgets/SpriteActor.h"
 #include "engine/widgets/Window.h"
 #include "resources/Mesh.h"
+#include "resources/StaticMesh.h"
 #include "resources/TextureInstance.h"
 
 namespace engine {
@@ -121,9 +123,72 @@ void Renderer::renderTree(const Game& game, ActorBase* root, Camera* camera) {
 
 void Renderer::drawList(const std::vector<RenderItem>& list) {
     for (size_t i = 0; i < list.size(); ++i) {
-        const RenderItem item = list[i];
-        drawItem(item);
+        if (m_batching && addToRun(list[i])) continue;
+        drawRun();
+        const ActorBase* actor = list[i].actor;
+        if (actor && actor->custom_renderer) {
+            const RenderItem item = list[i];
+            drawItem(item);
+        } else {
+            drawItem(list[i]);
+        }
     }
+    drawRun();
+}
+
+bool Renderer::addToRun(const RenderItem& item) {
+    const ActorBase* actor = item.actor;
+    if (!actor || actor->custom_renderer) return false;
+    if (actor->isHidden()) return true;
+    const auto* mesh = kindCast<StaticMesh>(actor->getMesh().get());
+    const StaticMeshData* data = mesh ? mesh->batchData() : nullptr;
+    if (!data) return false;
+    if (!(item.colour.a > 0.0f)) return true;
+    const auto* texture = kindCast<TextureInstance>(actor->getTexture());
+    if (m_runItems > 0 && !GLStateCache::sameBinding(texture, m_runTexture)) drawRun();
+    m_runTexture = texture;
+    ++m_runItems;
+
+    const uint32_t base = static_cast<uint32_t>(m_runVertices.size());
+    const float* m = item.matrix.m;
+    const Color<float>& c = item.colour;
+    for (const StaticMeshVertex& v : data->vertices) {
+        const float x = v.position.x, y = v.position.y, z = v.position.z;
+        m_runVertices.push_back({{m[0] * x + m[1] * y + m[2] * z + m[3],
+                                  m[4] * x + m[5] * y + m[6] * z + m[7],
+                                  m[8] * x + m[9] * y + m[10] * z + m[11],
+                                  m[12] * x + m[13] * y + m[14] * z + m[15]},
+                                 {v.texCoords.x, v.texCoords.y},
+                                 {c.r, c.g, c.b, c.a}});
+    }
+    for (uint16_t index : data->indices)
+        m_runIndices.push_back(base + index);
+    return true;
+}
+
+void Renderer::drawRun() {
+    if (m_runItems == 0) return;
+    if (!m_runIndices.empty()) {
+        m_cache.setTexture(m_runTexture);
+        m_cache.setBatchArrays();
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        constexpr GLsizei stride = sizeof(BatchVertex);
+        const BatchVertex* first = m_runVertices.data();
+        glVertexPointer(4, GL_FLOAT, stride, first->position);
+        glColorPointer(4, GL_FLOAT, stride, first->colour);
+        glClientActiveTexture(GL_TEXTURE0);
+        glTexCoordPointer(2, GL_FLOAT, stride, first->texCoords);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(m_runIndices.size()), GL_UNSIGNED_INT,
+                       m_runIndices.data());
+        m_cache.markColourStale();
+        ++m_drawCounts.batchDraws;
+        m_drawCounts.batchedItems += m_runItems;
+    }
+    m_runVertices.clear();
+    m_runIndices.clear();
+    m_runTexture = nullptr;
+    m_runItems = 0;
 }
 
 void Renderer::drawItem(const RenderItem& item) {
@@ -143,6 +208,7 @@ void Renderer::drawItem(const RenderItem& item) {
     bindMesh(mesh);
     mesh->render();
     if (mesh->hasVertexColours()) m_cache.markColourStale();
+    ++m_drawCounts.itemDraws;
 }
 
 void Renderer::bindMesh(Mesh* mesh) {

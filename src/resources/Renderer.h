@@ -12,6 +12,7 @@
 // the blending state behind the renderer's back (it trusts its cache of
 // them across frames). Main thread only.
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/GameRenderer.h"
@@ -26,6 +27,7 @@ class ActorBase;
 class Camera;
 class Game;
 class Mesh;
+class TextureInstance;
 
 class Renderer : public GameRenderer {
 public:
@@ -88,18 +90,60 @@ public:
     // (far to near); ties by texture.
     static bool compareByDistance(const RenderItem& a, const RenderItem& b);
 
+    // Runs of consecutive items that show a small static mesh (the sprite
+    // quad among them) through the same texture binding are drawn with one
+    // call: their vertices transformed on the CPU into one client-side array
+    // with a colour per vertex, the model-view matrix left at identity. The
+    // picture is the one the items would make one by one, in the same order
+    // and state. A custom renderer, another kind of mesh or another texture
+    // binding ends a run. On by default; off, every item is drawn by itself.
+    void setBatching(bool on) { m_batching = on; }
+
+    // Draw calls sent: one per item drawn by itself, one per run drawn
+    // together (with the number of items such runs held).
+    struct DrawCounts {
+        int64_t itemDraws = 0;
+        int64_t batchDraws = 0;
+        int64_t batchedItems = 0;
+    };
+    const DrawCounts& drawCounts() const { return m_drawCounts; }
+    void resetDrawCounts() { m_drawCounts = DrawCounts(); }
+
     // The GL state the renderer has sent, with the counts of calls.
     const GLStateCache& stateCache() const { return m_cache; }
     GLStateCache& stateCache() { return m_cache; }
 
 private:
-    // Draws every item of `list`; each is copied first, since a custom
-    // renderer may cause anything, this renderer's lists included, to change.
+    // One vertex of a run: the position in view space (w kept, so that any
+    // model-view matrix gives what GL would compute), texture coordinates
+    // and the item's colour.
+    struct BatchVertex {
+        float position[4];
+        float texCoords[2];
+        float colour[4];
+    };
+
+    // Draws every item of `list` in order, runs together (when batching is
+    // on). An item is copied before it goes to a custom renderer, since that
+    // may cause anything, this renderer's lists included, to change.
     void drawList(const std::vector<RenderItem>& list);
+    // Adds the item to the current run when it can be drawn in one, ending
+    // the run first when its texture binding differs; a hidden item or one
+    // with alpha 0 draws nothing and counts as added. False when the item
+    // must be drawn by itself.
+    bool addToRun(const RenderItem& item);
+    // Draws the current run, if any, and empties it.
+    void drawRun();
 
     std::vector<RenderItem> m_opaque;
     std::vector<RenderItem> m_blended;
     GLStateCache m_cache;
+    bool m_batching = true;
+    DrawCounts m_drawCounts;
+    std::vector<BatchVertex> m_runVertices;
+    std::vector<uint32_t> m_runIndices;
+    const TextureInstance* m_runTexture = nullptr;
+    int64_t m_runItems = 0;
 };
 
 } // namespace engine

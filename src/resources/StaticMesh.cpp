@@ -50,6 +50,11 @@ StaticMesh::StaticMesh(const URI& uri, const StaticMeshData& data)
     glBufferData(GL_ELEMENT_ARRAY_BUFFER,
                  static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint16_t)),
                  data.indices.data(), GL_STATIC_DRAW);
+    if (data.vertices.size() <= kBatchableVertices && m_triangleCount > 0 && m_vertexBuffer != 0 &&
+        m_indexBuffer != 0) {
+        m_small = data;
+        m_batchable = true;
+    }
 }
 
 StaticMesh::~StaticMesh() {

@@ -56,6 +56,14 @@ public:
     // mesh without triangles or without buffers.
     void render() override;
 
+    // Meshes of at most this many vertices (the sprite quad among them) keep
+    // a copy of their data, so that the renderer can transform many of them
+    // on the CPU and draw them in one call.
+    static constexpr size_t kBatchableVertices = 16;
+    // That copy; null for a larger mesh and for one that render() would not
+    // draw (no triangles or no buffers).
+    const StaticMeshData* batchData() const { return m_batchable ? &m_small : nullptr; }
+
 private:
     StaticMesh(const URI& uri, const StaticMeshData& data);
 
@@ -63,6 +71,8 @@ private:
     uint32_t m_triangleCount = 0;
     unsigned int m_vertexBuffer = 0;
     unsigned int m_indexBuffer = 0;
+    StaticMeshData m_small;
+    bool m_batchable = false;
 };
 
 } // namespace engine

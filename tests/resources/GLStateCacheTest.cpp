@@ -155,6 +155,42 @@ TEST_F(GLStateCacheTest, NullMeshUnbindsBuffersAndDisablesTheClientArrays) {
     EXPECT_EQ(counts().meshUnbind, 1);
 }
 
+// The batch arrays take the mesh's slot: set up once, and any mesh (null
+// too) is bound again after them. The colour a colour array leaves behind
+// is unknown, so it is sent again on its next use.
+TEST_F(GLStateCacheTest, BatchArraysTakeTheMeshSlotAndForgettingTheColourResendsIt) {
+    cache.setMesh(mesh.get());
+    cache.setBatchArrays();
+    cache.setBatchArrays();
+    EXPECT_EQ(counts().batchArrays, 1);
+    GLint buffer = -1;
+    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &buffer);
+    EXPECT_EQ(buffer, 0);
+    EXPECT_TRUE(glIsEnabled(GL_VERTEX_ARRAY));
+    EXPECT_TRUE(glIsEnabled(GL_COLOR_ARRAY));
+    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_COORD_ARRAY));
+    EXPECT_FALSE(glIsEnabled(GL_NORMAL_ARRAY));
+
+    cache.setMesh(mesh.get()); // the same mesh as before the arrays
+    EXPECT_EQ(counts().meshBind, 2);
+    EXPECT_FALSE(glIsEnabled(GL_COLOR_ARRAY));
+    cache.setBatchArrays();
+    cache.neutralise(); // null after the arrays: unbound and switched off
+    EXPECT_EQ(counts().meshUnbind, 1);
+    EXPECT_FALSE(glIsEnabled(GL_COLOR_ARRAY));
+    cache.markStale();
+    cache.setBatchArrays();
+    EXPECT_EQ(counts().batchArrays, 3);
+
+    const Color<float> red(1, 0, 0, 1);
+    cache.setColour(red);
+    cache.setColour(red);
+    EXPECT_EQ(counts().colour, 2); // one from neutralise
+    cache.markColourStale();
+    cache.setColour(red);
+    EXPECT_EQ(counts().colour, 3);
+}
+
 TEST_F(GLStateCacheTest, NeutraliseSendsOnlyWhatIsNotKnownToBeNeutral) {
     cache.neutralise(); // everything stale: all three sent
     EXPECT_EQ(counts().colour, 1);

@@ -450,11 +450,17 @@ TEST_F(RendererTest, ColourIsSentAgainAfterADrawWithVertexColours) {
     particles->tick(0.1f);
     sprite(game->getScene(), Colour(1, 1, 1, 1), V3(16, 0, 1), V2(32, 64));
 
-    renderer.stateCache().resetCounts();
-    renderer.render(*game);
-    EXPECT_EQ(renderer.stateCache().counts().colour, 2);
-    EXPECT_PIXEL(at(16, 32), 0, 255, 0, 255);
-    EXPECT_PIXEL(at(48, 32), 255, 255, 255, 255);
+    // Item by item, the sprite takes the cached colour: sent twice. In a run
+    // it brings its own colour per vertex and sends none; the picture is the same.
+    for (bool batching : {false, true}) {
+        SCOPED_TRACE(batching);
+        renderer.setBatching(batching);
+        renderer.stateCache().resetCounts();
+        renderer.render(*game);
+        EXPECT_EQ(renderer.stateCache().counts().colour, batching ? 1 : 2);
+        EXPECT_PIXEL(at(16, 32), 0, 255, 0, 255);
+        EXPECT_PIXEL(at(48, 32), 255, 255, 255, 255);
+    }
 }
 
 // A PNG read through the file layer, drawn on a full-frame sprite tinted by
@@ -505,27 +511,148 @@ std::unique_ptr<engine::ActorTexture> otherTexture() {
     return engine::Textures::get().getTexture(uri);
 }
 
+// One texture for all: drawn together, a thousand sprites take one draw
+// call and one setting of each piece of state; drawn one by one, one draw
+// call each but still a single bind of the texture and the mesh.
 TEST_F(RendererTest, ThousandSpritesSharingATextureBindItAndTheMeshOnce) {
     for (int i = 0; i < 1000; ++i)
         sprite(game->getScene(), Colour(1, 1, 1, 1), V3(float(i % 40 - 20), float(i / 40 - 12), 0),
                V2(2, 2));
-    for (int frame = 0; frame < 2; ++frame) {
-        SCOPED_TRACE(frame);
-        renderer.stateCache().resetCounts();
-        renderer.render(*game);
-        const engine::GLStateCache::Counts& counts = renderer.stateCache().counts();
-        EXPECT_EQ(counts.textureBind, 1);
-        EXPECT_EQ(counts.meshBind, 1);
-        EXPECT_EQ(counts.colour, 1);
-        EXPECT_EQ(counts.textureDisable, 0);
-        EXPECT_EQ(counts.meshUnbind, 0);
-        EXPECT_EQ(counts.depthTest, 1);
-        // Viewport, blend function and blending carry over to later frames.
-        EXPECT_EQ(counts.viewport, frame == 0 ? 1 : 0);
-        EXPECT_EQ(counts.blendFunction, frame == 0 ? 1 : 0);
-        EXPECT_EQ(counts.blending, frame == 0 ? 1 : 0);
+    struct Case {
+        bool batching;
+        int64_t meshBind, batchArrays, colour, itemDraws, batchDraws;
+    };
+    const Case cases[] = {{true, 0, 1, 0, 0, 1}, {false, 1, 0, 1, 1000, 0}};
+    for (const Case& c : cases) {
+        Renderer fresh;
+        fresh.setBatching(c.batching);
+        for (int frame = 0; frame < 2; ++frame) {
+            SCOPED_TRACE(testing::Message() << "batching " << c.batching << " frame " << frame);
+            fresh.stateCache().resetCounts();
+            fresh.resetDrawCounts();
+            fresh.render(*game);
+            const engine::GLStateCache::Counts& counts = fresh.stateCache().counts();
+            EXPECT_EQ(counts.textureBind, 1);
+            EXPECT_EQ(counts.meshBind, c.meshBind);
+            EXPECT_EQ(counts.batchArrays, c.batchArrays);
+            EXPECT_EQ(counts.colour, c.colour);
+            EXPECT_EQ(counts.textureDisable, 0);
+            EXPECT_EQ(counts.meshUnbind, 0);
+            EXPECT_EQ(counts.depthTest, 1);
+            // Viewport, blend function and blending carry over to later frames.
+            EXPECT_EQ(counts.viewport, frame == 0 ? 1 : 0);
+            EXPECT_EQ(counts.blendFunction, frame == 0 ? 1 : 0);
+            EXPECT_EQ(counts.blending, frame == 0 ? 1 : 0);
+            EXPECT_EQ(fresh.drawCounts().itemDraws, c.itemDraws);
+            EXPECT_EQ(fresh.drawCounts().batchDraws, c.batchDraws);
+            EXPECT_EQ(fresh.drawCounts().batchedItems, c.batchDraws * 1000);
+        }
+        EXPECT_PIXEL(centre(), 255, 255, 255, 255);
     }
-    EXPECT_PIXEL(centre(), 255, 255, 255, 255);
+}
+
+// Draws a quad of its own through the item's matrix in a fixed colour, and
+// leaves the state as it found it (colour (0, 0, 0, 0)).
+class QuadCustomRenderer : public engine::CustomRenderer {
+public:
+    void render(const RenderItem& item) override {
+        glMatrixMode(GL_MODELVIEW);
+        glLoadTransposeMatrixf(item.matrix.m);
+        glColor4f(0.9f, 0.4f, 0.1f, 0.8f);
+        glBegin(GL_TRIANGLES);
+        glVertex3f(-6, -6, 0);
+        glVertex3f(6, -6, 0);
+        glVertex3f(6, 6, 0);
+        glEnd();
+        glColor4f(0, 0, 0, 0);
+    }
+};
+
+// A 4 x 4 picture with every pixel different, partly transparent.
+std::unique_ptr<engine::ActorTexture> checkerTexture() {
+    const engine::URI uri("test://checker");
+    if (engine::Textures::get().isCached(uri)) return engine::Textures::get().getTexture(uri);
+    engine::Image image;
+    image.resize(Vector2<int>(4, 4), 32);
+    for (int i = 0; i < 16; ++i) {
+        uint8_t* p = image.getData() + 4 * i;
+        p[0] = uint8_t(i * 16);
+        p[1] = uint8_t(255 - i * 12);
+        p[2] = uint8_t((i % 3) * 120);
+        p[3] = uint8_t(i % 4 == 0 ? 0 : 255 - i * 8);
+    }
+    return engine::Textures::get().createTexture(uri, image);
+}
+
+// The same mixed scene drawn with runs and item by item gives the same
+// picture: opaque and blended items, three textures and none, colours and
+// alpha, rotations and sizes, a custom renderer among the sprites, hidden
+// actors (one with a visible child), a NaN depth and zero alpha; with depth
+// and without, orthographic and perspective.
+TEST_F(RendererTest, RunsDrawTheSamePictureAsItemByItem) {
+    QuadCustomRenderer custom;
+    for (int variant = 0; variant < 4; ++variant) {
+        const bool depthOn = variant % 2 == 1;
+        const bool perspective = variant >= 2;
+        SCOPED_TRACE(testing::Message() << "depth " << depthOn << " perspective " << perspective);
+        game = makeGame();
+        game->clear_depth_on = depthOn;
+        const float z0 = perspective ? -30.0f : 0.0f;
+        if (perspective) {
+            auto* cam = camera<engine::PerspectiveCamera>(game->getScene(), V2(0, 0), V2(64, 64));
+            cam->fov = 1.2f;
+            cam->clipping_planes = V2(1, 100);
+            game->scene_camera = cam;
+        }
+        std::mt19937 random(5);
+        auto coordinate = [&](int range) { return float(int(random() % (2 * range + 1)) - range); };
+        for (int i = 0; i < 60; ++i) {
+            const Colour colour(float(random() % 5) / 4, float(random() % 5) / 4,
+                                float(random() % 5) / 4, i % 7 == 3 ? 0.0f : float(random() % 4 + 1) / 4);
+            SpriteActor* s = sprite(game->getScene(), colour,
+                                    V3(coordinate(28), coordinate(28), z0 + coordinate(3) * 0.5f),
+                                    V2(float(random() % 20 + 4), float(random() % 20 + 4)),
+                                    i % 3 == 0);
+            s->setRotationDegrees(V3(0, 0, float(random() % 360)));
+            if (i % 4 == 1) s->setTexture(checkerTexture());
+            if (i % 4 == 2) s->setTexture(otherTexture());
+            if (i % 11 == 5) s->setTexture(std::unique_ptr<engine::ActorTexture>());
+            if (i % 13 == 4) s->setHidden(true);
+            if (i % 17 == 8) {
+                s->setHidden(true);
+                sprite(s, Colour(0.2f, 0.9f, 0.6f, 0.7f), V3(3, 2, 0.25f), V2(10, 6));
+            }
+            if (i == 20 || i == 41) {
+                auto* actor = game->spawn(new ActorBase(), engine::SpawnInfo(V3(
+                    coordinate(20), coordinate(20), z0 + coordinate(3) * 0.5f)));
+                actor->custom_renderer = &custom;
+            }
+        }
+        sprite(game->getScene(), Colour(1, 0, 0, 1), V3(0, 0, kNaN), V2(40, 40));
+        sprite(game->getScene(), Colour(0, 0, 1, 0.5f), V3(5, 5, z0 + kNaN), V2(30, 30), true);
+
+        std::vector<uint8_t> pictures[2];
+        int64_t draws[2] = {0, 0};
+        for (int batching = 0; batching < 2; ++batching) {
+            Renderer fresh;
+            fresh.setBatching(batching == 1);
+            fresh.render(*game);
+            pictures[batching] = gl.readPixels();
+            draws[batching] = fresh.drawCounts().itemDraws + fresh.drawCounts().batchDraws;
+        }
+        EXPECT_LT(draws[1], draws[0]);
+        ASSERT_EQ(pictures[0].size(), pictures[1].size());
+        int different = 0, coloured = 0;
+        for (size_t i = 0; i < pictures[0].size(); i += 4) {
+            bool same = true;
+            for (size_t c = 0; c < 4; ++c)
+                same = same && std::abs(int(pictures[0][i + c]) - int(pictures[1][i + c])) <= 4;
+            different += same ? 0 : 1;
+            coloured += pictures[0][i] + pictures[0][i + 1] + pictures[0][i + 2] > 0 ? 1 : 0;
+        }
+        EXPECT_EQ(different, 0);
+        EXPECT_GT(coloured, 64 * 64 / 2); // the scene covers most of the frame
+    }
 }
 
 // Sprites alternate between two textures in the tree; the sort groups them

@@ -32,6 +32,7 @@
 #include "engine/input/KeyModifierState.h"
 #include "game/ZorvexEngine.h"
 #include "game/bindings/GameModule.h"
+#include "platform/AllocatorTuning.h"
 #include "platform/GLWindow.h"
 #include "platform/GameOpenGLView.h"
 #include "platform/KeyCodes.h"
@@ -106,6 +107,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    platform::tuneAllocator();
     platform::GLWindow::Options options;
     platform::GLWindow window(options);
     if (!window.ok()) {

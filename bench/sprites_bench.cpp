@@ -1,0 +1,259 @@
+// A crowded scene drawn as fast as it goes: the host's start-up (window,
+// file layer, Lua state, the game's engine) on the bundle bench/sprites,
+// whose script spawns N textured 32 x 32 sprites in an 800 x 600 world,
+// each moving, bouncing and turning, either by actions or from the game's
+// Lua tick. Frames are drawn back to back (no frame limiter, no vsync):
+// runFrame, then the swap. After a warm-up the frames of a fixed span are
+// counted.
+//
+//   sprites_bench [--sprites N] [--motion actions|lua] [--warmup S]
+//                 [--seconds S] [--no-allocator-tuning] [--no-batching]
+//
+// Without arguments (as `make bench` runs it) it runs 1,000 sprites with
+// each motion for a second. Prints one line per run: frames per second (of
+// wall time) and the mean processor time of the main thread per frame in
+// each phase:
+//   tick     the frame step without drawing: game and actor ticks (actions
+//            or the Lua hook), input, purge
+//   render   the renderer's CPU time, GL calls included
+//   swap     the buffer swap
+//   collect  collecting and sorting the scene's render items (measured
+//            after the run on the same scene; part of render)
+// and the minor page faults per frame, the process's CPU time over wall
+// time, and the peak resident memory.
+//
+// The presentation follows the environment: SDL's offscreen driver when
+// DISPLAY is empty, else the X server named there (bench/sprites_peer.sh
+// runs both paths and the peer engine).
+
+#include <SDL.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern "C" {
+#include <lua.h>
+}
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/Game.h"
+#include "engine/GameRenderer.h"
+#include "engine/Timer.h"
+#include "game/ZorvexEngine.h"
+#include "game/bindings/GameModule.h"
+#include "platform/AllocatorTuning.h"
+#include "platform/GLWindow.h"
+#include "platform/RunLoop.h"
+#include "resources/Files.h"
+#include "resources/RenderItem.h"
+#include "resources/Renderer.h"
+#include "script/LuaState.h"
+
+namespace {
+
+double seconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// The main thread's processor time: the phases are timed with it, so that
+// other processes on a busy machine do not show up in them.
+double threadSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+// The renderer, timed.
+class TimedRenderer : public engine::GameRenderer {
+public:
+    void render(engine::Game& game) override {
+        const double start = threadSeconds();
+        renderer.render(game);
+        spent += threadSeconds() - start;
+    }
+    engine::Renderer renderer;
+    double spent = 0.0;
+};
+
+struct Options {
+    int sprites = 1000;
+    std::string motion = "actions";
+    double warmup = 1.0;
+    double seconds = 4.0;
+    bool tuneAllocator = true;
+    bool batching = true;
+};
+
+bool parse(int argc, char** argv, Options& o, bool& defaults) {
+    defaults = argc == 1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const bool more = i + 1 < argc;
+        if (a == "--sprites" && more)
+            o.sprites = std::atoi(argv[++i]);
+        else if (a == "--motion" && more)
+            o.motion = argv[++i];
+        else if (a == "--warmup" && more)
+            o.warmup = std::atof(argv[++i]);
+        else if (a == "--seconds" && more)
+            o.seconds = std::atof(argv[++i]);
+        else if (a == "--no-allocator-tuning")
+            o.tuneAllocator = false;
+        else if (a == "--no-batching")
+            o.batching = false;
+        else
+            return false;
+    }
+    return o.sprites > 0 && o.seconds > 0.0 && (o.motion == "actions" || o.motion == "lua");
+}
+
+long minorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+double cpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+// Mean time of collecting and sorting the current game's scene.
+double collectAndSort(engine::Game& game) {
+    engine::ActorBase* root = game.getScene();
+    engine::Camera* camera = game.getSceneCamera();
+    if (!root || !camera) return 0.0;
+    std::vector<engine::RenderItem> opaque, blended;
+    const int rounds = 50;
+    const double start = threadSeconds();
+    for (int i = 0; i < rounds; ++i) {
+        opaque.clear();
+        blended.clear();
+        engine::Renderer::collect(game.clear_depth_on, camera, root, opaque, blended,
+                                  engine::Renderer::viewMatrix(*root, *camera),
+                                  Color<float>(1, 1, 1, 1));
+        engine::Renderer::sortItems(game.clear_depth_on, camera, opaque, blended);
+    }
+    return (threadSeconds() - start) / rounds;
+}
+
+// One run in this process: start-up, warm-up, measured frames, report.
+int run(const Options& o) {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    if (o.tuneAllocator) platform::tuneAllocator();
+
+    platform::GLWindow::Options windowOptions;
+    windowOptions.title = "sprites bench";
+    windowOptions.width = 800;
+    windowOptions.height = 600;
+    windowOptions.resizable = false;
+    platform::GLWindow window(windowOptions);
+    if (!window.ok()) {
+        std::fprintf(stderr, "sprites_bench: %s\n", window.error().c_str());
+        return 1;
+    }
+    SDL_GL_SetSwapInterval(0);
+    platform::RunLoop loop;
+
+    timer::start();
+    engine::Files::get().setResourceFolder(ZV_BENCH_DIR "/sprites");
+    engine::Files::get().loadManifest("manifest.json");
+    zv::installGameModuleBinder();
+    if (!lua::initialize(false, nullptr, "scripts")) {
+        std::fprintf(stderr, "sprites_bench: no Lua state\n");
+        return 1;
+    }
+    lua_pushnumber(lua::state, static_cast<lua_Number>(o.sprites));
+    lua_setglobal(lua::state, "sprite_count");
+    lua_pushstring(lua::state, o.motion.c_str());
+    lua_setglobal(lua::state, "sprite_motion");
+
+    static TimedRenderer renderer;
+    renderer.renderer.setBatching(o.batching);
+    zv::ZorvexEngine& engine = zv::ZorvexEngine::get();
+    engine.setRenderer(&renderer);
+    engine.initialize();
+    engine.created();
+
+    const double warmupEnd = seconds() + o.warmup;
+    while (seconds() < warmupEnd) {
+        loop.pumpEvents();
+        engine.runFrame();
+        window.swapBuffers();
+    }
+
+    long frames = 0;
+    double tick = 0.0, swap = 0.0;
+    renderer.spent = 0.0;
+    const long faultsBefore = minorFaults();
+    const double cpuBefore = cpuSeconds();
+    const double start = seconds();
+    double now = start;
+    while (now - start < o.seconds) {
+        loop.pumpEvents();
+        const double a = threadSeconds();
+        engine.runFrame();
+        const double b = threadSeconds();
+        window.swapBuffers();
+        swap += threadSeconds() - b;
+        tick += b - a;
+        now = seconds();
+        ++frames;
+    }
+    const double wall = now - start;
+    const double cpu = cpuSeconds() - cpuBefore;
+    const long faults = minorFaults() - faultsBefore;
+    tick -= renderer.spent;
+
+    engine::Game* game = engine.getCurrentGame();
+    const double collect = game ? collectAndSort(*game) : 0.0;
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+
+    const double n = static_cast<double>(frames);
+    std::printf("sprites %d motion %-7s presentation %-9s fps %7.1f | ms/frame: tick %6.2f "
+                "render %6.2f swap %6.2f collect %5.2f | faults/frame %7.1f cpu %.2f "
+                "peak_rss_mb %.0f\n",
+                o.sprites, o.motion.c_str(), display && *display ? "x11" : "offscreen",
+                n / wall, 1e3 * tick / n, 1e3 * renderer.spent / n, 1e3 * swap / n,
+                1e3 * collect, static_cast<double>(faults) / n, cpu / wall,
+                static_cast<double>(usage.ru_maxrss) / 1024.0);
+    std::fflush(stdout);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    bool defaults = false;
+    if (!parse(argc, argv, options, defaults)) {
+        std::fprintf(stderr, "usage: sprites_bench [--sprites N] [--motion actions|lua] "
+                             "[--warmup S] [--seconds S] [--no-allocator-tuning] [--no-batching]\n");
+        return 2;
+    }
+    if (!defaults) return run(options);
+    // One process per run, so that each starts as the host does.
+    for (const char* motion : {"actions", "lua"}) {
+        char* args[] = {argv[0], const_cast<char*>("--sprites"), const_cast<char*>("1000"),
+                        const_cast<char*>("--warmup"), const_cast<char*>("0.5"),
+                        const_cast<char*>("--seconds"), const_cast<char*>("1"),
+                        const_cast<char*>("--motion"), const_cast<char*>(motion), nullptr};
+        pid_t child = 0;
+        if (posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, args, environ) != 0) return 1;
+        int status = 0;
+        if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            return 1;
+    }
+    return 0;
+}
