@@ -4,7 +4,9 @@
 #include <GL/glext.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 
@@ -247,22 +249,124 @@ void Renderer::collect(bool depthOn, Camera* camera, ActorBase* actor,
             levels.push_back({item, 0}); // `top` is not used past this point
             continue;
         }
-        RenderItem item = top.item;
-        levels.pop_back();
-        if (const auto* sprite = kindCast<SpriteActor>(item.actor))
+        std::vector<RenderItem>& list = depthOn && owner->solid ? opaque : blended;
+        list.push_back(top.item);
+        levels.pop_back(); // `top` is not used past this point
+        RenderItem& item = list.back();
+        if (const auto* sprite = kindCast<SpriteActor>(owner))
             item.matrix =
                 item.matrix * Matrix4<float>::createScale(sprite->size.x, sprite->size.y, 1.0f);
-        if (depthOn && item.actor->solid)
-            opaque.push_back(item);
-        else
-            blended.push_back(item);
     }
 }
 
+namespace {
+
+// What the orders look at, taken out of an item once: its sort key (depth,
+// distance, or nothing) as bits whose unsigned order is the order wanted,
+// texture and actor, and where it was in the list.
+struct SortRecord {
+    uint32_t key;
+    const Texture* texture;
+    const ActorBase* actor;
+    uint32_t index;
+};
+
+// Bits of a key (never NaN) that order as the floats do; -0 and 0 alike.
+uint32_t orderedBits(float v) {
+    if (v == 0.0f) v = 0.0f;
+    uint32_t bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits & 0x80000000u ? ~bits : bits | 0x80000000u;
+}
+
+// compareByTexture on records.
+bool textureOrder(const SortRecord& a, const SortRecord& b) {
+    if (a.texture == b.texture) return std::less<const ActorBase*>()(a.actor, b.actor);
+    if (!a.texture) return true;
+    if (!b.texture) return false;
+    return std::less<const Texture*>()(a.texture, b.texture);
+}
+
+// Stable sort of `records` by key, a byte at a time from the lowest;
+// bytes that all records share are skipped.
+void radixSortByKey(std::vector<SortRecord>& records, std::vector<SortRecord>& scratch) {
+    scratch.resize(records.size());
+    for (int shift = 0; shift < 32; shift += 8) {
+        size_t counts[257] = {};
+        for (const SortRecord& r : records)
+            ++counts[((r.key >> shift) & 0xffu) + 1];
+        if (counts[((records.front().key >> shift) & 0xffu) + 1] == records.size()) continue;
+        for (int b = 0; b < 256; ++b)
+            counts[b + 1] += counts[b];
+        for (const SortRecord& r : records)
+            scratch[counts[(r.key >> shift) & 0xffu]++] = r;
+        records.swap(scratch);
+    }
+}
+
+enum class Order { Texture, Depth, Distance };
+
+// Sorts `list` as std::sort with the order's comparator would: every item
+// has an actor and no actor appears twice, so the order is total and the
+// result the same whatever the algorithm. The items are sorted as small
+// records (by key first, then each run of equal keys by texture and actor)
+// and moved into place once.
+void sortByRecords(std::vector<RenderItem>& list, Order order) {
+    if (list.size() < 2) return;
+    static std::vector<SortRecord> records, scratch;
+    static std::vector<RenderItem> sorted;
+    records.clear();
+    records.reserve(list.size());
+    for (size_t i = 0; i < list.size(); ++i) {
+        const RenderItem& item = list[i];
+        const float* m = item.matrix.m;
+        uint32_t k = 0;
+        if (order == Order::Depth)
+            k = orderedBits(key(m[11]));
+        else if (order == Order::Distance) // far first
+            k = ~orderedBits(key(m[3] * m[3] + m[7] * m[7] + m[11] * m[11]));
+        records.push_back({k, item.texture, item.actor, static_cast<uint32_t>(i)});
+    }
+    if (order != Order::Texture) radixSortByKey(records, scratch);
+    for (auto run = records.begin(); run != records.end();) {
+        auto end = run + 1;
+        while (end != records.end() && end->key == run->key)
+            ++end;
+        if (!std::is_sorted(run, end, textureOrder)) std::sort(run, end, textureOrder);
+        run = end;
+    }
+    bool moved = false;
+    for (size_t i = 0; i < records.size() && !moved; ++i)
+        moved = records[i].index != i;
+    if (!moved) return;
+    sorted.clear();
+    sorted.reserve(list.size());
+    for (const SortRecord& record : records)
+        sorted.push_back(list[record.index]);
+    list.swap(sorted);
+}
+
+// Whether sortByRecords gives what std::sort with the comparator gives.
+bool totallyOrdered(const std::vector<RenderItem>& list) {
+    for (const RenderItem& item : list)
+        if (!item.actor) return false;
+    return list.size() <= UINT32_MAX;
+}
+
+} // namespace
+
 void Renderer::sortItems(bool depthOn, const Camera* camera, std::vector<RenderItem>& opaque,
                          std::vector<RenderItem>& blended) {
-    if (depthOn) std::sort(opaque.begin(), opaque.end(), compareByTexture);
-    if (isKindOf<OrthographicCamera>(camera))
+    const bool ortho = isKindOf<OrthographicCamera>(camera);
+    if (depthOn) {
+        if (totallyOrdered(opaque))
+            sortByRecords(opaque, Order::Texture);
+        else
+            std::sort(opaque.begin(), opaque.end(), compareByTexture);
+    }
+    if (totallyOrdered(blended))
+        sortByRecords(blended, ortho ? Order::Depth : Order::Distance);
+    else if (ortho)
         std::sort(blended.begin(), blended.end(), compareByDepth);
     else
         std::sort(blended.begin(), blended.end(), compareByDistance);

@@ -75,6 +75,8 @@ public:
                         const Matrix4<float>& parent, const Color<float>& parentColour);
     // Sorts the lists of a pass: `opaque` by texture when `depthOn`;
     // `blended` by depth for an orthographic camera, by distance otherwise.
+    // The orders below decide; a list whose items all have an actor is
+    // sorted through small records of their keys and each item moved once.
     static void sortItems(bool depthOn, const Camera* camera, std::vector<RenderItem>& opaque,
                           std::vector<RenderItem>& blended);
 

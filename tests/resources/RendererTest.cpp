@@ -877,6 +877,55 @@ TEST(RendererSortTest, NaNDepthSortsAsTheFarthestKey) {
     EXPECT_TRUE(std::is_sorted(blended.begin(), blended.end(), Renderer::compareByDistance));
 }
 
+// sortItems gives exactly what std::sort with each order gives, on lists
+// full of ties (few keys, few textures), signed zeros, infinities and NaN,
+// lengths around the sizes where sorting algorithms switch strategy.
+TEST(RendererSortTest, SortedListsAreThoseOfTheComparators) {
+    const float keys[] = {kNaN, kInf, -kInf, 0.0f, -0.0f, 1.0f, -2.5f, 3e-38f, -1e30f, 7.0f};
+    const int textureSlots[3] = {};
+    const engine::Texture* textures[] = {
+        nullptr, reinterpret_cast<const engine::Texture*>(&textureSlots[0]),
+        reinterpret_cast<const engine::Texture*>(&textureSlots[2])};
+    OrthographicCamera ortho;
+    engine::PerspectiveCamera perspective;
+    std::mt19937 random(17);
+    for (size_t count : {size_t(2), size_t(15), size_t(16), size_t(17), size_t(300), size_t(3000)}) {
+        for (int spread : {1, 3, 10}) {
+            SCOPED_TRACE(testing::Message() << count << " items, " << spread << " keys");
+            std::vector<std::unique_ptr<ActorBase>> actors;
+            std::vector<RenderItem> items;
+            for (size_t i = 0; i < count; ++i) {
+                actors.push_back(std::make_unique<ActorBase>());
+                RenderItem item;
+                item.actor = actors.back().get();
+                const float x = keys[random() % spread], z = keys[random() % spread];
+                item.matrix = Matrix4<float>::createTranslate(x, 0, z);
+                item.texture = textures[random() % 3];
+                items.push_back(item);
+            }
+            auto actorsOf = [](const std::vector<RenderItem>& list) {
+                std::vector<const ActorBase*> out;
+                for (const RenderItem& item : list)
+                    out.push_back(item.actor);
+                return out;
+            };
+            // Opaque by texture, blended by depth.
+            std::vector<RenderItem> opaque = items, blended = items;
+            std::vector<RenderItem> byTexture = items, byDepth = items, byDistance = items;
+            std::sort(byTexture.begin(), byTexture.end(), Renderer::compareByTexture);
+            std::sort(byDepth.begin(), byDepth.end(), Renderer::compareByDepth);
+            std::sort(byDistance.begin(), byDistance.end(), Renderer::compareByDistance);
+            Renderer::sortItems(true, &ortho, opaque, blended);
+            EXPECT_EQ(actorsOf(opaque), actorsOf(byTexture));
+            EXPECT_EQ(actorsOf(blended), actorsOf(byDepth));
+            blended = items;
+            Renderer::sortItems(false, &perspective, opaque, blended);
+            EXPECT_EQ(actorsOf(blended), actorsOf(byDistance));
+            EXPECT_EQ(actorsOf(opaque), actorsOf(byTexture)); // untouched without depth
+        }
+    }
+}
+
 TEST(RendererSortTest, ItemsWithoutAnActorAreNeverBeforeAnything) {
     ActorBase actor;
     RenderItem with, without;
