@@ -263,12 +263,13 @@ namespace {
 
 // What the orders look at, taken out of an item once: its sort key (depth,
 // distance, or nothing) as bits whose unsigned order is the order wanted,
-// texture and actor, and where it was in the list.
+// its texture's and actor's addresses (no texture is 0, before any), and
+// where it was in the list.
 struct SortRecord {
     uint32_t key;
-    const Texture* texture;
-    const ActorBase* actor;
     uint32_t index;
+    uint64_t texture;
+    uint64_t actor;
 };
 
 // Bits of a key (never NaN) that order as the floats do; -0 and 0 alike.
@@ -279,29 +280,36 @@ uint32_t orderedBits(float v) {
     return bits & 0x80000000u ? ~bits : bits | 0x80000000u;
 }
 
-// compareByTexture on records.
-bool textureOrder(const SortRecord& a, const SortRecord& b) {
-    if (a.texture == b.texture) return std::less<const ActorBase*>()(a.actor, b.actor);
-    if (!a.texture) return true;
-    if (!b.texture) return false;
-    return std::less<const Texture*>()(a.texture, b.texture);
+uint64_t address(const void* p) {
+    return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p));
 }
 
-// Stable sort of `records` by key, a byte at a time from the lowest;
-// bytes that all records share are skipped.
-void radixSortByKey(std::vector<SortRecord>& records, std::vector<SortRecord>& scratch) {
+// One stable pass of a radix sort: by the byte of `field` at `shift`.
+template <class Field>
+void radixPass(std::vector<SortRecord>& records, std::vector<SortRecord>& scratch, Field field,
+               int shift) {
+    size_t counts[257] = {};
+    for (const SortRecord& r : records)
+        ++counts[((field(r) >> shift) & 0xffu) + 1];
+    for (int b = 0; b < 256; ++b)
+        counts[b + 1] += counts[b];
     scratch.resize(records.size());
-    for (int shift = 0; shift < 32; shift += 8) {
-        size_t counts[257] = {};
-        for (const SortRecord& r : records)
-            ++counts[((r.key >> shift) & 0xffu) + 1];
-        if (counts[((records.front().key >> shift) & 0xffu) + 1] == records.size()) continue;
-        for (int b = 0; b < 256; ++b)
-            counts[b + 1] += counts[b];
-        for (const SortRecord& r : records)
-            scratch[counts[(r.key >> shift) & 0xffu]++] = r;
-        records.swap(scratch);
-    }
+    for (const SortRecord& r : records)
+        scratch[counts[(field(r) >> shift) & 0xffu]++] = r;
+    records.swap(scratch);
+}
+
+// Stable passes over every byte of `field` that differs between records,
+// lowest first.
+template <class Field>
+void radixSortBy(std::vector<SortRecord>& records, std::vector<SortRecord>& scratch, Field field,
+                 int bytes) {
+    uint64_t differing = 0;
+    const uint64_t first = field(records.front());
+    for (const SortRecord& r : records)
+        differing |= field(r) ^ first;
+    for (int byte = 0; byte < bytes; ++byte)
+        if ((differing >> (8 * byte)) & 0xffu) radixPass(records, scratch, field, 8 * byte);
 }
 
 enum class Order { Texture, Depth, Distance };
@@ -309,7 +317,7 @@ enum class Order { Texture, Depth, Distance };
 // Sorts `list` as std::sort with the order's comparator would: every item
 // has an actor and no actor appears twice, so the order is total and the
 // result the same whatever the algorithm. The items are sorted as small
-// records (by key first, then each run of equal keys by texture and actor)
+// records, by a radix sort from the last tie-break (the actor) to the key,
 // and moved into place once.
 void sortByRecords(std::vector<RenderItem>& list, Order order) {
     if (list.size() < 2) return;
@@ -325,16 +333,11 @@ void sortByRecords(std::vector<RenderItem>& list, Order order) {
             k = orderedBits(key(m[11]));
         else if (order == Order::Distance) // far first
             k = ~orderedBits(key(m[3] * m[3] + m[7] * m[7] + m[11] * m[11]));
-        records.push_back({k, item.texture, item.actor, static_cast<uint32_t>(i)});
+        records.push_back({k, static_cast<uint32_t>(i), address(item.texture), address(item.actor)});
     }
-    if (order != Order::Texture) radixSortByKey(records, scratch);
-    for (auto run = records.begin(); run != records.end();) {
-        auto end = run + 1;
-        while (end != records.end() && end->key == run->key)
-            ++end;
-        if (!std::is_sorted(run, end, textureOrder)) std::sort(run, end, textureOrder);
-        run = end;
-    }
+    radixSortBy(records, scratch, [](const SortRecord& r) { return r.actor; }, 8);
+    radixSortBy(records, scratch, [](const SortRecord& r) { return r.texture; }, 8);
+    radixSortBy(records, scratch, [](const SortRecord& r) { return uint64_t(r.key); }, 4);
     bool moved = false;
     for (size_t i = 0; i < records.size() && !moved; ++i)
         moved = records[i].index != i;
