@@ -64,9 +64,15 @@ while [ "$round" -le "$ROUNDS" ]; do
                 echo "$path $n $motion $fps" >> "$results"
             done
             if [ "$have_peer" = 1 ]; then
-                line=$(run "$path" love "$work/peer" "$n" "$WARMUP" "$SECONDS_MEASURED" 2>/dev/null \
-                       | grep '^fps' || true)
-                echo "$path peer sprites $n $line"
+                # The peer's peak memory through time(1) when it is there.
+                timed=""
+                [ -x /usr/bin/time ] && timed="/usr/bin/time -f peak_rss_mb=%M -o $work/peak"
+                line=$(run "$path" $timed love "$work/peer" "$n" "$WARMUP" "$SECONDS_MEASURED" \
+                       2>/dev/null | grep '^fps' || true)
+                peak=""
+                [ -s "$work/peak" ] && peak=$(awk -F= '/peak_rss_mb/ {printf "peak_rss_mb %.0f", $2 / 1024}' "$work/peak")
+                rm -f "$work/peak"
+                echo "$path peer sprites $n $line $peak"
                 fps=$(echo "$line" | sed -n 's/^fps *\([0-9.]*\).*/\1/p')
                 [ -n "$fps" ] && echo "$path $n peer $fps" >> "$results"
             fi
