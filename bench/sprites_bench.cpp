@@ -43,6 +43,7 @@ extern "C" {
 #include <string>
 #include <vector>
 
+#include "engine/ActorAssets.h"
 #include "engine/Game.h"
 #include "engine/GameRenderer.h"
 #include "engine/Timer.h"
@@ -51,6 +52,7 @@ extern "C" {
 #include "platform/AllocatorTuning.h"
 #include "platform/GLWindow.h"
 #include "platform/RunLoop.h"
+#include "resources/CachedActorAssets.h"
 #include "resources/Files.h"
 #include "resources/RenderItem.h"
 #include "resources/Renderer.h"
@@ -178,6 +180,9 @@ int run(const Options& o) {
     lua_pushstring(lua::state, o.motion.c_str());
     lua_setglobal(lua::state, "sprite_motion");
 
+    // The texture and mesh caches as the actors' asset source, without
+    // which sprites get neither and nothing is drawn.
+    engine::setActorAssets(&engine::CachedActorAssets::get());
     static TimedRenderer renderer;
     renderer.renderer.setBatching(o.batching);
     zv::ZorvexEngine& engine = zv::ZorvexEngine::get();
