@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/DeferredDeletion.h"
 #include "engine/Game.h"
 #include "engine/GameRenderer.h"
 #include "engine/ScriptCalls.h"
@@ -87,6 +88,15 @@ void Engine::popGame() {
 Game* Engine::getCurrentGame() const { return m_games.empty() ? nullptr : m_games.back(); }
 
 void Engine::runFrame() {
+    {
+        // Objects scripts drop during the step are deleted once it is over.
+        const DeferredDeletion::Scope walking;
+        step();
+    }
+    DeferredDeletion::flush();
+}
+
+void Engine::step() {
     const double now = timer::getTime();
     float dt = static_cast<float>(now - m_lastFrameTime);
     m_lastFrameTime = now;

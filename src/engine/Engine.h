@@ -62,7 +62,8 @@ public:
     // One frame: dt from the frame clock clamped to [0, delta_time_cap];
     // input; the walk from the top game down, ticking each live game, until
     // one is still live after its tick, which is rendered and purged; then
-    // the removal of destroyed games and the deletion of popped ones.
+    // the removal of destroyed games and the deletion of popped ones. Objects
+    // scripts let go of meanwhile are deleted at its end (DeferredDeletion).
     void runFrame();
 
     // Queues `event` unless an event with its id is queued; the engine takes
@@ -94,6 +95,8 @@ public:
     double getLastFrameTime() const { return m_lastFrameTime; }
 
 private:
+    // runFrame without the deferred deletion around it.
+    void step();
     void deletePoppedGames();
 
     double m_lastFrameTime = 0.0;

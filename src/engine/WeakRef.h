@@ -19,15 +19,16 @@ public:
     Anchored& operator=(const Anchored&) { return *this; }
     ~Anchored() { releaseAnchor(); }
 
+    // Who decides when the object dies, as the scripting layer keeps track
+    // of it (its rules are in script/ScriptPtr.h). Everything the engine
+    // made stays Engine.
+    enum class ScriptOwnership : unsigned char { Engine, Script, Adopted, Orphaned, Dying };
+
     // The block shared with every reference to this object.
     struct Anchor {
         // The object; null once it is deleted.
         Anchored* target = nullptr;
-        // Set while a script value owns the object (made by a script
-        // constructor and not yet handed to the engine by an adopting call);
-        // the scripting layer deletes such an object when the script lets go
-        // of it. False for everything the engine made or adopted.
-        bool held_by_script = false;
+        ScriptOwnership ownership = ScriptOwnership::Engine;
     };
     // The object's block (made on first use); null once the object is being
     // destroyed.

@@ -1,6 +1,7 @@
 #include "script/LuaCallbackInfo.h"
 
 #include "engine/DebugLog.h"
+#include "engine/DeferredDeletion.h"
 #include "script/LuaState.h"
 #include "script/LuaValue.h"
 #include "script/evt/Event.h"
@@ -43,6 +44,8 @@ void invokeLuaCallback(const evt::ICallbackInfo* info, void* payload, PushPayloa
     if (!L || !info || info->typeId() != LuaCallbackRecord::kindId() || !lua_checkstack(L, 8))
         return;
     const LuaCallbackInfo& record = static_cast<const LuaCallbackRecord*>(info)->record();
+    // The publisher may be walking objects the script lets go of.
+    const engine::DeferredDeletion::Scope hook;
     const int top = lua_gettop(L);
     lua_pushcfunction(L, onLuabindError);
     pushValue(L, record.function);

@@ -8,6 +8,7 @@ extern "C" {
 #include <luabind/luabind.hpp>
 
 #include "engine/ClassInfo.h"
+#include "engine/DeferredDeletion.h"
 #include "engine/DebugLog.h"
 #include "script/LuaState.h"
 #include "script/LuaValue.h"
@@ -117,6 +118,8 @@ bool call(Target target, const char* table, const char* name, const engine::Scri
         dbg::print("lua: too many arguments for a call into scripts (%zu)", count);
         return false;
     }
+    // The caller may be walking objects the script lets go of.
+    const engine::DeferredDeletion::Scope hook;
     const int top = lua_gettop(L);
     CallContext context{target, table, name, false};
     lua_pushcfunction(L, onLuabindError);

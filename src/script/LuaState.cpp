@@ -13,6 +13,7 @@ extern "C" {
 #include <luabind/luabind.hpp>
 
 #include "engine/DebugLog.h"
+#include "engine/DeferredDeletion.h"
 #include "resources/Files.h"
 #include "script/EvtModule.h"
 #include "script/InstanceOperators.h"
@@ -180,6 +181,9 @@ void shutdownCurrent(bool replaced) {
     state = nullptr;
     if (outgoing && g_ownsState) lua_close(outgoing);
     g_ownsState = false;
+    // What the scripts owned goes now (or when the running frame step or
+    // hook is over).
+    engine::DeferredDeletion::flush();
 }
 
 bool openStandardLibraries(lua_State* L) {

@@ -11,6 +11,7 @@ extern "C" {
 #include "engine/ActorBase.h"
 #include "engine/ActorMesh.h"
 #include "engine/DebugLog.h"
+#include "engine/DeferredDeletion.h"
 #include "engine/Game.h"
 #include "engine/actions/Action.h"
 #include "resources/TextureInstance.h"
@@ -50,13 +51,10 @@ void pushSelves(lua_State* L) {
     lua_rawset(L, LUA_REGISTRYINDEX);
 }
 
-// Whether the engine holds `object` now: an actor with an owner, an action
-// in a container (an actor's list is one), a game on a stack or popped and
-// waiting for deletion (destroyed after its trees were made). A texture
-// instance a script owns never is: no binding hands one to the engine (an
-// actor's own instance is only ever borrowed, so it never gets here). A mesh
-// always is: the cache and the actors showing it share it.
-bool isOwnedByEngine(const engine::class_base* object) {
+// Whether the engine holds `object` now (see the header). A texture
+// instance never is: no binding hands one to the engine (an actor's own
+// instance is only ever borrowed).
+bool isHeldByEngine(const engine::class_base* object) {
     if (dynamic_cast<const engine::TextureInstance*>(object)) return false;
     if (dynamic_cast<const engine::ActorMesh*>(object)) return true;
     if (const auto* actor = dynamic_cast<const engine::ActorBase*>(object))
@@ -70,39 +68,74 @@ bool isOwnedByEngine(const engine::class_base* object) {
     return true;
 }
 
-} // namespace
-
-void giveToEngine(engine::Anchored* object) {
-    if (!object) return;
-    if (auto anchor = object->anchor()) anchor->held_by_script = false;
-    if (ScriptObjectBase* self = ScriptObjectBase::find(object)) self->keepSelf();
-}
-
-bool returnToScript(engine::Anchored* object) {
-    ScriptObjectBase* self = object ? ScriptObjectBase::find(object) : nullptr;
-    const auto anchor = self ? object->anchor() : nullptr;
-    if (!anchor) return false;
-    anchor->held_by_script = true;
-    self->releaseSelf();
-    return true;
-}
-
-bool isHeldByScript(const engine::Anchored* object) {
-    if (!object) return false;
-    const auto anchor = object->anchor();
-    return anchor && anchor->held_by_script;
-}
-
-namespace detail {
-
-void releaseScriptObject(engine::class_base* object) {
-    if (!object || isOwnedByEngine(object)) return;
+// The deferred deletion's release: Dying -> deleted, or Orphaned when the
+// engine holds the object by now.
+void releaseDying(engine::class_base* object) {
+    const engine::Anchored* anchored = detail::anchoredOf(object);
+    const auto anchor = anchored ? anchored->anchor() : nullptr;
+    if (!anchor || anchor->ownership != Ownership::Dying) return;
+    if (isHeldByEngine(object)) {
+        anchor->ownership = Ownership::Orphaned;
+        return;
+    }
     if (auto* actor = dynamic_cast<engine::ActorBase*>(object)) {
         engine::ActorBase::deleteOwnedTree(actor);
         delete actor;
         return;
     }
     delete object;
+}
+
+// -> Dying: handed to the deferred deletion.
+void dying(engine::class_base* object, std::shared_ptr<engine::Anchored::Anchor> anchor) {
+    anchor->ownership = Ownership::Dying;
+    engine::DeferredDeletion::deleteLater(object, std::move(anchor), &releaseDying);
+}
+
+} // namespace
+
+void giveToEngine(engine::class_base* object) {
+    const engine::Anchored* anchored = object ? detail::anchoredOf(object) : nullptr;
+    const auto anchor = anchored ? anchored->anchor() : nullptr;
+    if (!anchor) return;
+    if (anchor->ownership == Ownership::Script) {
+        anchor->ownership = Ownership::Adopted;
+        if (ScriptObjectBase* self = ScriptObjectBase::find(anchored)) self->keepSelf();
+    } else if (anchor->ownership == Ownership::Dying) {
+        anchor->ownership = Ownership::Orphaned;
+    }
+}
+
+void returnToScript(engine::class_base* object) {
+    const engine::Anchored* anchored = object ? detail::anchoredOf(object) : nullptr;
+    auto anchor = anchored ? anchored->anchor() : nullptr;
+    if (!anchor) return;
+    if (anchor->ownership == Ownership::Adopted) {
+        anchor->ownership = Ownership::Script;
+        if (ScriptObjectBase* self = ScriptObjectBase::find(anchored)) self->releaseSelf();
+    } else if (anchor->ownership == Ownership::Orphaned) {
+        dying(object, std::move(anchor));
+    }
+}
+
+Ownership ownershipOf(const engine::Anchored* object) {
+    const auto anchor = object ? object->anchor() : nullptr;
+    return anchor ? anchor->ownership : Ownership::Engine;
+}
+
+namespace detail {
+
+void scriptValueCollected(engine::class_base* object,
+                          const std::shared_ptr<engine::Anchored::Anchor>& anchor) {
+    if (!object || !anchor) return;
+    if (anchor->ownership == Ownership::Adopted) {
+        anchor->ownership = Ownership::Orphaned;
+    } else if (anchor->ownership == Ownership::Script) {
+        if (isHeldByEngine(object))
+            anchor->ownership = Ownership::Orphaned;
+        else
+            dying(object, anchor);
+    }
 }
 
 void throwDeleted(lua_State* L, int index) {

@@ -2,7 +2,7 @@
 // Script references to engine objects that never dangle.
 //
 // Every bound class that derives from engine::Anchored (actors, actions,
-// games) is held in Lua through a ScriptPtr: a weak reference that reads
+// games, input events, texture instances, meshes) is held in Lua through a ScriptPtr: a weak reference that reads
 // null once the engine has deleted the object. Using such a value from a
 // script then raises the Lua error "attempt to use a deleted <class>" (the
 // script class name of the value, "object" when it has none) instead of
@@ -10,36 +10,53 @@
 // as an argument of any bound function (casts included). nil still passes as
 // a null pointer where a pointer is taken.
 //
-// Ownership:
-// - An object made by a script constructor belongs to the script (its
-//   anchor's held_by_script is set) until an adopting call hands it to the
-//   engine (giveToEngine). When the script value that owns it is collected
-//   and the engine has not taken it over by then, the object is deleted:
-//   an actor with its subtree, an action, a game. An object the engine owns
-//   meanwhile (an actor with an owner, an action in a container or actor, a
-//   game on a stack or popped and waiting for deletion) is left to the
-//   engine.
-// - An object the engine made (or adopted) is only ever borrowed: every
-//   engine object a script sees, from a getter, a cast or a hook argument, is
-//   a non-owning ScriptPtr, and Lua's collector never deletes it.
-// - An object a script constructor made keeps its own script value for as
-//   long as the engine holds the object after adopting it: pushing the
-//   object gives the script that same value back (fields a script stored on
-//   it, and the methods of a script-derived class, stay). Before adoption
-//   the value is only weakly kept, so the collector can still reclaim it.
-// - An adopted script-made actor that setOwner(nil) detaches is the
-//   script's again (returnToScript); an actor the engine made cannot be
-//   detached (the binding refuses: nothing would ever delete it).
+// Ownership: one small state machine. Each object's state lives in its
+// anchor (engine::Anchored::ScriptOwnership) and only the functions of this
+// header change it.
+//
+//   Engine    The engine made it. Scripts only borrow it (every value the
+//             engine hands out, from a getter, a cast or a hook argument, is
+//             a non-owning ScriptPtr); the collector never deletes it; a
+//             script cannot detach such an actor from its owner.
+//   Script    A script made it (a constructor, Textures.getTexture) and its
+//             one owning script value decides: the object lives at least as
+//             long as that value. The value is kept only weakly (the table of
+//             script values has weak values), so the collector can take it.
+//             The engine may hold the object meanwhile without owning it (an
+//             actor attached with setOwner).
+//   Adopted   An adopting call handed it to the engine, which deletes it.
+//             The object keeps its owning value strongly, so pushing the
+//             object gives the script that same value back (fields a script
+//             stored on it, the methods of a script-derived class stay).
+//   Orphaned  Its owning value is gone (collected, or its state closed)
+//             while the engine held it: the engine deletes it, unless it
+//             lets go of it.
+//   Dying     Nobody holds it: it waits in engine::DeferredDeletion, which
+//             deletes it (an actor with its subtree) when no walk or hook can
+//             be using it.
+//
+// Transitions:
+//   made by a script           -> Script               owning ScriptPtr
+//   adopting call accepted     Script -> Adopted       giveToEngine
+//                              Dying -> Orphaned
+//   engine lets go of it       Adopted -> Script       returnToScript
+//                              Orphaned -> Dying
+//   owning value collected     Script -> Orphaned      (the engine holds it)
+//                              Script -> Dying         (it does not)
+//                              Adopted -> Orphaned     (state closed)
+//   deferred deletion runs     Dying -> deleted        (nobody holds it)
+//                              Dying -> Orphaned       (the engine does)
+// "The engine holds it": an actor with an owner, an action in a container
+// (an actor's list is one), a game on a stack or popped and waiting for
+// deletion, a mesh always (the cache and the actors showing it share it).
+// The collector itself therefore never deletes an engine object: the
+// deletion runs at once when no frame step or hook is running, at the end of
+// the frame step otherwise, and for all that are left when the state closes.
 //
 // Adopting calls are small binding functions: check, call the engine, and
 // only when the engine accepted the object call giveToEngine. Never use
-// luabind's adopt() policy with these classes.
-//
-// Limits: the collector deletes at once, in whichever collection step finds
-// the owning value unreachable (possibly inside a script hook). Engine code
-// walking a tree whose top is a script-owned actor that no script value
-// refers to any more could see that tree go; the engine's own trees (a
-// game's) never have a script-owned top.
+// luabind's adopt() policy with these classes. A binding through which the
+// engine lets go of an object (ActorBase.setOwner(nil)) calls returnToScript.
 // Script values belong to the one state lua::state.
 //
 // Include this header (BindClass.h does) in every translation unit that
@@ -59,27 +76,23 @@
 
 namespace lua {
 
-// Clears held_by_script: the engine has just adopted `object` (call it only
-// after the engine accepted it). An object made by a script constructor
-// keeps its script value alive from now on, for as long as it lives. Null:
+using Ownership = engine::Anchored::ScriptOwnership;
+
+// The engine has just adopted `object` (call it only after the engine
+// accepted it). Null: nothing.
+void giveToEngine(engine::class_base* object);
+
+// The engine has just let go of `object` (see the transitions above). Null:
 // nothing.
-void giveToEngine(engine::Anchored* object);
+void returnToScript(engine::class_base* object);
 
-// Hands `object`, which the engine adopted and has just let go of, back to
-// the script value that made it: held_by_script is set again and the value is
-// only weakly kept, so the collector deletes the object once no script value
-// refers to it (unless the engine adopts it again). Returns false, changing
-// nothing, for an object no script constructor made (nothing could ever
-// delete it once the engine lets go) and for null.
-bool returnToScript(engine::Anchored* object);
-
-// True while a script value owns `object` (see above). Null: false.
-bool isHeldByScript(const engine::Anchored* object);
+// The state of `object` (null: Engine).
+Ownership ownershipOf(const engine::Anchored* object);
 
 namespace detail {
 
 // The Anchored part of an object, or null when it has none (a class_base
-// that is not Anchored, such as the engine or an input event).
+// that is not Anchored, such as the engine).
 template <class T>
 const engine::Anchored* anchoredOf(const T* object) {
     if constexpr (std::is_base_of<engine::Anchored, T>::value)
@@ -88,10 +101,10 @@ const engine::Anchored* anchoredOf(const T* object) {
         return dynamic_cast<const engine::Anchored*>(object);
 }
 
-// Deletes `object`, which a collected script value owned, unless the engine
-// owns it now (see the header comment). A kind of object this layer does not
-// know is never deleted.
-void releaseScriptObject(engine::class_base* object);
+// The owning script value of `object` (whose anchor is `anchor`) has been
+// collected (see the transitions above).
+void scriptValueCollected(engine::class_base* object,
+                          const std::shared_ptr<engine::Anchored::Anchor>& anchor);
 
 } // namespace detail
 
@@ -104,13 +117,13 @@ public:
     using element_type = T;
 
     ScriptPtr() = default;
-    // A new script-owned object (null: an empty pointer): sets held_by_script.
+    // A new object the script owns (null: an empty pointer): Script.
     explicit ScriptPtr(std::unique_ptr<T> owned) : ScriptPtr(owned.release()) {}
     // The same, from the raw pointer luabind's constructors hand over.
     explicit ScriptPtr(T* owned) : m_object(owned), m_owning(owned != nullptr) {
         if (const engine::Anchored* anchored = owned ? detail::anchoredOf(owned) : nullptr)
             m_anchor = anchored->anchor();
-        if (m_anchor) m_anchor->held_by_script = true;
+        if (m_anchor) m_anchor->ownership = Ownership::Script;
     }
     // A non-owning reference; null (and an object that is being destroyed or
     // is not Anchored) gives an empty pointer.
@@ -134,12 +147,12 @@ public:
     ScriptPtr(const ScriptPtr&) = delete;
     ScriptPtr& operator=(const ScriptPtr&) = delete;
 
-    // An owning pointer deletes a live object the script still holds and the
-    // engine does not own (see the header comment).
+    // The finaliser of the owning value: see the transitions above.
     ~ScriptPtr() {
-        if (m_owning && m_anchor && m_anchor->target && m_anchor->held_by_script)
-            detail::releaseScriptObject(
-                const_cast<engine::class_base*>(static_cast<const engine::class_base*>(m_object)));
+        if (m_owning && m_anchor && m_anchor->target)
+            detail::scriptValueCollected(
+                const_cast<engine::class_base*>(static_cast<const engine::class_base*>(m_object)),
+                m_anchor);
     }
 
     // The object, or null once it has been deleted.

@@ -69,7 +69,7 @@ std::string label(const engine::ActorBase& actor) {
     return actor.label;
 }
 bool heldByScript(engine::ActorBase* actor) {
-    return lua::isHeldByScript(actor);
+    return lua::ownershipOf(actor) == lua::Ownership::Script;
 }
 void setOwner(engine::ActorBase& actor, engine::ActorBase* owner) {
     actor.setOwner(owner);
@@ -161,7 +161,7 @@ TEST_F(ScriptPtrTest, EngineMadeObjectsAreNeverDeletedByTheCollector) {
     ASSERT_EQ(run("local a = native; local b = ActorBase.fast_cast(native); native = nil"), "ok");
     collect();
     EXPECT_EQ(Probe::deleted, 0);
-    EXPECT_FALSE(lua::isHeldByScript(&native));
+    EXPECT_EQ(lua::ownershipOf(&native), lua::Ownership::Engine);
 }
 
 TEST_F(ScriptPtrTest, HeldByScriptUntilAnAdoptingCall) {

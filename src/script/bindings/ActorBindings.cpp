@@ -147,15 +147,15 @@ void setCustomRenderer(ActorBase& actor, engine::CustomRenderer* renderer) {
     actor.custom_renderer = renderer;
 }
 
-// Re-owning keeps ownership where it is, except that nobody would delete an
-// actor the engine owns once it has no owner: a script-made one detached by
-// nil is the script's again, and detaching one the engine made is refused.
+// Re-owning keeps ownership where it is. Detaching (nil) lets go of the
+// actor on the engine's side (returnToScript); an actor the engine made
+// cannot be detached: nobody would ever delete it.
 void setOwner(ActorBase& actor, ActorBase* owner) {
-    const bool engineOwned = actor.getOwner() && !isHeldByScript(&actor);
-    if (!owner && engineOwned && !ScriptObjectBase::find(&actor))
+    if (!owner && actor.getOwner() && ownershipOf(&actor) == Ownership::Engine)
         throw std::runtime_error("ActorBase.setOwner: an actor the engine made cannot be detached");
+    const bool detaching = !owner && actor.getOwner();
     if (!actor.setOwner(owner)) return;
-    if (!owner && engineOwned) returnToScript(&actor);
+    if (detaching) returnToScript(&actor);
 }
 
 int ownedIndex(float index) {
