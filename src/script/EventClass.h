@@ -11,7 +11,8 @@
 //   unsubscribe(f, t)        removes the pair; returns it as an EventCallback
 //   publish(...)             `publish`, bound as it is
 // Wrong types for f or t raise Lua's "bad argument" error naming "function"
-// or "table".
+// or "table" (with the caller's position, as Lua's own). A name another
+// event object claimed with another payload type raises at construction.
 //
 // A Lua subscriber is called through EventPayload<T>::invoker, which the
 // layer owning T specialises (a static member of type
@@ -19,12 +20,15 @@
 //
 // Include only in binding translation units (luabind is heavy to compile).
 
+#include <stdexcept>
 #include <string>
+#include <utility>
 
 #include <luabind/adopt_policy.hpp>
 #include <luabind/luabind.hpp>
 
 #include "engine/ScriptValue.h"
+#include "script/ArgumentError.h"
 #include "script/LuaCallbackInfo.h"
 #include "script/evt/Event.h"
 
@@ -32,11 +36,6 @@ namespace lua {
 
 template <class T>
 struct EventPayload;
-
-// Raises Lua's argument error for argument `position` of the running bound
-// function (numbered as the script sees it: a method call does not count self).
-[[noreturn]] void raiseArgumentError(lua_State* L, int position, const char* expected,
-                                     const luabind::object& actual);
 
 // `object` kept as a script value anchored on the main thread.
 engine::ScriptValue scriptValueOf(const luabind::object& object);
@@ -47,8 +46,9 @@ namespace detail {
 template <class T>
 evt::Callback luaCallback(const luabind::object& function, const luabind::object& self) {
     lua_State* L = function.interpreter();
-    if (luabind::type(function) != LUA_TFUNCTION) raiseArgumentError(L, 2, "function", function);
-    if (luabind::type(self) != LUA_TTABLE) raiseArgumentError(L, 3, "table", self);
+    if (luabind::type(function) != LUA_TFUNCTION)
+        raiseArgumentError(L, 2, "function", luabind::type(function));
+    if (luabind::type(self) != LUA_TTABLE) raiseArgumentError(L, 3, "table", luabind::type(self));
     return evt::Callback(
         new LuaCallbackRecord(LuaCallbackInfo{scriptValueOf(function), scriptValueOf(self)}),
         EventPayload<T>::invoker);
@@ -75,12 +75,27 @@ void unsubscribeCallback(evt::Event<T>& event, const evt::Callback& callback) {
     event.unsubscribe(callback);
 }
 
+// What a script's event constructor makes: an Event<T> that refuses a name
+// another event object claimed with another payload type (it could neither
+// reach that name's subscribers nor be reached by its publishers).
+template <class T>
+class ScriptEvent : public evt::Event<T> {
+public:
+    ScriptEvent(std::string name, std::string description)
+        : evt::Event<T>(std::move(name), std::move(description)) {
+        if (!this->isValid())
+            throw std::runtime_error("the event '" + this->name() +
+                                     "' already exists with another payload type");
+    }
+};
+
 } // namespace detail
 
 template <class T, class Publish>
-luabind::class_<evt::Event<T>> bindEventClass(const char* name, Publish publish) {
+luabind::class_<evt::Event<T>, detail::ScriptEvent<T>> bindEventClass(const char* name,
+                                                                      Publish publish) {
     using namespace luabind;
-    return class_<evt::Event<T>>(name)
+    return class_<evt::Event<T>, detail::ScriptEvent<T>>(name)
         .def(constructor<std::string, std::string>())
         .def("subscribe", &detail::subscribe<T>, adopt(result))
         .def("unsubscribe", &detail::unsubscribeCallback<T>)

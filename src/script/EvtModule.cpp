@@ -1,8 +1,8 @@
 #include "script/EvtModule.h"
 
-#include <cstdio>
-#include <cstring>
+#include <stdexcept>
 #include <string>
+#include <utility>
 
 #include <luabind/luabind.hpp>
 
@@ -39,21 +39,6 @@ template <>
 struct EventPayload<bool> {
     static constexpr evt::Callback::Invoker invoker = invokeBool;
 };
-
-void raiseArgumentError(lua_State* L, int position, const char* expected,
-                        const luabind::object& actual) {
-    lua_Debug ar{};
-    const char* name = "?";
-    if (lua_getstack(L, 0, &ar) && lua_getinfo(L, "n", &ar)) {
-        if (ar.namewhat && std::strcmp(ar.namewhat, "method") == 0) --position;
-        if (ar.name) name = ar.name;
-    }
-    char message[256];
-    std::snprintf(message, sizeof message, "bad argument #%d to '%s' (%s expected, got %s)",
-                  position, name, expected, lua_typename(L, luabind::type(actual)));
-    lua_pushstring(L, message);
-    throw luabind::error(L);
-}
 
 engine::ScriptValue scriptValueOf(const luabind::object& object) {
     lua_State* L = object.interpreter();

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <string>
 #include <utility>
 
 extern "C" {
@@ -212,22 +213,49 @@ const char* const kPrintChunk =
     "  dbg.print(string.sub(text, 1, -2))\n"
     "end";
 
-// The core script modules, in registration order. net and device join this
-// list as they are built. The math registration makes the table dbg (with
-// dbg.print) before bindEvents adds dbg.onPrint to the same table.
-void bindCoreModules(lua_State* L) {
-    luabind::open(L);
-    guardInstanceOperators(L);
-    runProtected(L, installCoreGlobals);
-    try {
-        luabind::module(L)[bindScalarVectors(), bindMath()];
-        bindJson(L);
-        bindEvents(L);
-        bindJsonConstants(L);
-    } catch (const std::exception& error) {
-        dbg::print("lua::bindCoreModules: %s", error.what());
+// The core script modules, in registration order, run under lua_pcall (a
+// Lua error of a registration, say a handed-in state whose global of a module
+// name is no table, is caught as well). net and device join this list as
+// they are built. The math registration makes the table dbg (with dbg.print)
+// before bindEvents adds dbg.onPrint to the same table.
+int registerCoreModules(lua_State* L) {
+    {
+        std::string failure;
+        try {
+            luabind::open(L);
+            guardInstanceOperators(L);
+            luabind::module(L)[bindScalarVectors(), bindMath()];
+            bindJson(L);
+            bindEvents(L);
+            bindJsonConstants(L);
+            return 0;
+        } catch (const luabind::error&) {
+            failure = lua_isstring(L, -1) ? lua_tostring(L, -1) : "a registration failed";
+        } catch (const std::exception& error) {
+            failure = error.what();
+        }
+        lua_pushstring(L, failure.c_str());
     }
-    doString(kPrintChunk);
+    return lua_error(L); // outside every C++ frame with live destructors
+}
+
+// The core modules, the globals and print. A failure is written to stderr
+// (start-up must not seem to succeed with modules missing) and gives false.
+bool bindCoreModules(lua_State* L) {
+    const int top = lua_gettop(L);
+    lua_pushcfunction(L, registerCoreModules);
+    const bool registered = lua_pcall(L, 0, 0, 0) == 0;
+    if (!registered) {
+        const char* message = lua_tostring(L, -1);
+        std::fprintf(stderr, "lua::bindCoreModules: %s\n", message ? message : "a registration failed");
+    }
+    lua_settop(L, top);
+    if (!registered) return false;
+    if (!runProtected(L, installCoreGlobals) || !doString(kPrintChunk)) {
+        std::fprintf(stderr, "lua::bindCoreModules: the core globals could not be installed\n");
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -264,7 +292,10 @@ bool initialize(bool remoteDebugger, lua_State* existing, const char* /*scriptFo
     }
     doString("package.path = [[?.lua;?.luc]]");
     luabind::set_pcall_callback(onLuabindError);
-    bindCoreModules(state);
+    if (!bindCoreModules(state)) {
+        shutdownCurrent(false);
+        return false;
+    }
     bindDebuggerConnection();
     runProtected(state, installRequestReboot);
     installScriptCaller();
@@ -299,9 +330,16 @@ void reportError(const char* message) {
         dbg::print("%s", message);
         return;
     }
-    g_publishingError = true;
-    const bool heard = publish("onLuaError", message);
-    g_publishingError = false;
+    // Cleared on every way out, a subscriber that throws included.
+    struct Publishing {
+        Publishing() { g_publishingError = true; }
+        ~Publishing() { g_publishingError = false; }
+    };
+    bool heard = false;
+    {
+        const Publishing publishing;
+        heard = publish("onLuaError", message);
+    }
     if (!heard) dbg::print("%s", message);
 }
 

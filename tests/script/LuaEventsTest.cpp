@@ -65,11 +65,32 @@ TEST_F(LuaEventsTest, SubscribeChecksItsArgumentTypes) {
         {"e:subscribe('f', {})", "bad argument #1 to 'subscribe' (function expected, got string)"},
         {"e:unsubscribe(f, 5)", "bad argument #2 to 'unsubscribe' (table expected, got number)"},
     };
+    // Lua's own argument errors carry the caller's position: so do these.
     for (const Case& c : cases) {
         const std::string result =
-            run(std::string("e = evt.VoidEvent('checked', 'd') f = function() end ") + c.call);
-        EXPECT_NE(result.find(c.expected), std::string::npos) << c.call << ": " << result;
+            run(std::string("e = evt.VoidEvent('checked', 'd') f = function() end\n") + c.call);
+        EXPECT_NE(result.find(std::string("\"]:2: ") + c.expected), std::string::npos)
+            << c.call << ": " << result;
     }
+}
+
+TEST_F(LuaEventsTest, ScriptEventOfAnotherPayloadTypeForAClaimedNameRaises) {
+    const char* refused[] = {
+        "evt.CharEvent('onLuaShutdown', 'x')",
+        "evt.VoidEvent('onLuaError', 'x')",
+        "evt.BoolEvent('scripted.typed', 'x') evt.CharEvent('scripted.typed', 'y')",
+    };
+    for (const char* chunk : refused) {
+        const std::string result = run(chunk);
+        EXPECT_NE(result.find("already exists with another payload type"), std::string::npos)
+            << chunk << ": " << result;
+    }
+    // The same payload type shares the name's subscribers.
+    EXPECT_EQ(run("local heard = false "
+                  "local e = evt.BoolEvent('onLuaShutdown', 'x') "
+                  "e:subscribe(function(t, flag) heard = flag end, {}) "
+                  "onLuaShutdown:publish(true) result = tostring(heard)"),
+              "true");
 }
 
 TEST_F(LuaEventsTest, SamePairSubscribesOnceAndUnsubscribesWithoutItsCallbackValue) {

@@ -89,29 +89,56 @@ TEST_F(LuaJsonTest, ConstantsNameTheTokenKinds) {
 
 TEST_F(LuaJsonTest, NonFunctionTokenHandlerIsAnArgumentError) {
     for (const char* bad : {"nil", "{}", "'f'"}) {
+        // Positioned like Lua's own argument errors: the calling chunk's line.
         const std::string result = eval(std::string("json.parse('[1]', ") + bad + ")");
-        EXPECT_NE(result.find("bad argument #2 to 'parse' (function expected"), std::string::npos)
+        EXPECT_NE(result.find("\"]:1: bad argument #2 to 'parse' (function expected"),
+                  std::string::npos)
             << result;
     }
     EXPECT_NE(eval("json.parse(5 == 5, print)").find("No matching overload found"),
               std::string::npos);
 }
 
-TEST_F(LuaJsonTest, KeptTokenValuesStayReadableAfterTheParse) {
-    EXPECT_EQ(eval("(function() local kept = {} "
-                   "json.parse('[\"first\", \"second\"]', function(v) kept[#kept + 1] = v end) "
-                   "collectgarbage() return kept[2].str .. kept[3].str end)()"),
-              "firstsecond");
+TEST_F(LuaJsonTest, TokenValuesAreReadableOnlyDuringTheirCall) {
+    ASSERT_TRUE(lua::doString("kept = {} texts = {} stale = {} "
+                              "json.parse('[\"first\", \"second\"]', function(v) "
+                              "  texts[#texts + 1] = v.str "
+                              "  if kept[1] then stale[#stale + 1] = tostring(pcall(function() "
+                              "    return kept[#kept].str end)) end "
+                              "  kept[#kept + 1] = v "
+                              "end)"));
+    EXPECT_EQ(eval("table.concat(texts, ',') .. ' ' .. table.concat(stale, ',')"),
+              ",first,second, false,false,false");
+    for (const char* read : {"kept[2].str", "kept[3].type", "kept[1].int", "kept[2].flt"})
+        EXPECT_NE(eval(read).find("json.Value: read after its call has returned"),
+                  std::string::npos)
+            << read;
 }
 
-TEST_F(LuaJsonTest, FailingTokenFunctionIsReportedAndTheReadingGoesOn) {
-    EXPECT_EQ(eval("(function() local n = 0 local ok = json.parse('[1, 2]', function(v) n = n + 1 "
-                   "error('token') end) return tostring(ok) .. ' ' .. n end)()"),
-              "true 4");
-    int failures = 0;
-    for (const std::string& line : lines)
-        failures += line == "lua runtime error";
-    EXPECT_EQ(failures, 4);
+TEST_F(LuaJsonTest, FailingTokenFunctionEndsTheParseAndIsReportedOnce) {
+    // A string long enough that the reader's buffer moves to the heap: the
+    // parser must still be freed.
+    const std::string longString = "[\"" + std::string(5000, 'a') + "\", 1]";
+    const struct {
+        std::string text;
+        int failAt;
+        int calls;
+    } cases[] = {{"[1, 2, 3]", 1, 1}, {"[1, 2, 3]", 3, 3}, {longString, 2, 2}};
+    ASSERT_TRUE(lua::doString("onLuaError:subscribe(function(t, text) "
+                              "reports[#reports + 1] = text end, {})"));
+    for (const auto& c : cases) {
+        lines.clear();
+        ASSERT_TRUE(lua::doString("reports = {}"));
+        const std::string chunk = "(function() local n = 0 local ok = json.parse('" + c.text +
+                                  "', function(v) n = n + 1 if n == " + std::to_string(c.failAt) +
+                                  " then error('stop here') end end) "
+                                  "return tostring(ok) .. ' ' .. n .. ' ' .. #reports end)()";
+        EXPECT_EQ(eval(chunk), "false " + std::to_string(c.calls) + " 1") << c.text.substr(0, 20);
+        EXPECT_NE(eval("reports[1]").find("stop here"), std::string::npos);
+        int failures = 0;
+        for (const std::string& line : lines) failures += line == "lua runtime error";
+        EXPECT_EQ(failures, 1);
+    }
 }
 
 } // namespace

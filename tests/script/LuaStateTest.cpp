@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -375,6 +376,36 @@ TEST_F(LuaStateTest, HandingInTheCurrentStateKeepsItOpen) {
     ASSERT_TRUE(lua::initialize(false, current, "scripts"));
     EXPECT_EQ(lua::state, current);
     EXPECT_EQ(global("survivor"), "still here");
+}
+
+// A subscriber of "onLuaError" that throws must not leave the report's
+// re-entry guard set: later reports are published again.
+TEST_F(LuaStateTest, ThrowingErrorSubscriberDoesNotSilenceLaterReports) {
+    start();
+    int published = 0;
+    lua::setEventPublisher([&](const char* event, const void*) -> bool {
+        if (std::string(event) != "onLuaError") return false;
+        ++published;
+        throw std::runtime_error("subscriber failed");
+    });
+    for (int i = 0; i < 2; ++i)
+        EXPECT_THROW(lua::reportError("boom"), std::runtime_error);
+    EXPECT_EQ(published, 2);
+}
+
+// A core module that cannot be registered fails the start-up, loudly.
+TEST_F(LuaStateTest, FailedCoreRegistrationFailsTheStartOnStderr) {
+    lua_State* own = luaL_newstate();
+    luaL_openlibs(own);
+    // A coroutine handed in as the state: the binding library refuses to
+    // register anything on it.
+    lua_State* thread = lua_newthread(own);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(lua::initialize(false, thread, "scripts"));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("lua::bindCoreModules"), std::string::npos) << err;
+    EXPECT_EQ(lua::state, nullptr);
+    lua_close(own);
 }
 
 TEST(LuaAllocate, ShrinkKeepsTheBlockGrowthCopiesFreeAcceptsNull) {

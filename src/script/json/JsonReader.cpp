@@ -684,10 +684,14 @@ int forwardToken(void* context, int kind, const void* payload) {
 }
 
 bool parse(std::string_view text, const evt::Callback* callback) {
+    return parse(text, &forwardToken, const_cast<evt::Callback*>(callback));
+}
+
+bool parse(std::string_view text, ParserConfig::TokenFunction tokens, void* context) {
     ParserConfig config;
     ParserConfig::init(config);
-    config.callback = &forwardToken;
-    config.context = const_cast<evt::Callback*>(callback);
+    config.callback = tokens;
+    config.context = context;
     config.allowComments = true;
     Parser* parser = Parser::create(&config);
     if (parser == nullptr) {

@@ -154,5 +154,8 @@ int forwardToken(void* context, int kind, const void* payload);
 // made; logs "Failed to parse JSON data!" on rejection (twice when a byte was
 // refused: once for the byte, once at the end).
 bool parse(std::string_view text, const evt::Callback* callback);
+// The same with a token function of the caller's own (null: tokens are only
+// checked); a token function that returns 0 ends the parse as a rejection.
+bool parse(std::string_view text, ParserConfig::TokenFunction tokens, void* context);
 
 } // namespace json
