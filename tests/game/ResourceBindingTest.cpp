@@ -339,8 +339,11 @@ mesh = Meshes.get():getDynamicMesh(layout, DynamicMesh.TriangleList, 3)
         SCOPED_TRACE(use);
         EXPECT_NE(errorOf(use).find("attempt to use a deleted DynamicMesh"), std::string::npos);
     }
-    // The layout read earlier is a copy: it outlives its mesh.
-    run("again = Meshes.get():getDynamicMesh(kept, DynamicMesh.LineLoop, 2)");
+    // The layout read earlier is a view of the mesh's own: it goes with it.
+    EXPECT_NE(errorOf("return Meshes.get():getDynamicMesh(kept, DynamicMesh.LineLoop, 2)")
+                  .find("attempt to use the vertex type of a deleted DynamicMesh"),
+              std::string::npos);
+    run("again = Meshes.get():getDynamicMesh(layout, DynamicMesh.LineLoop, 2)");
     run("Meshes.get():destroyMesh(nil) Meshes.get():destroyAll()");
     EXPECT_EQ(Meshes::get().getDynamicMeshCount(), 0u);
     EXPECT_NE(errorOf("again:clear()").find("attempt to use a deleted DynamicMesh"),
@@ -436,7 +439,12 @@ white = Textures.get():getTexture("builtin://white", Texture.Options())
 )lua");
     expectCases("", {{"StaticMesh.fast_cast(sprite) == sprite", "true"},
                      {"sprite:getURI():getURI()", "builtin://sprite"},
+                     {"sprite:getURI() == sprite:getURI()", "true"},
                      {"DynamicMesh.fast_cast(sprite)", "nil"}});
+    // The URI read is the mesh's own, read-only.
+    EXPECT_NE(errorOf("sprite:getURI().path = 'x'").find("No matching overload found"),
+              std::string::npos);
+    expectCases("", {{"sprite:getURI().path", "sprite"}});
     draw("white:bind() sprite:bind() sprite:render()");
     EXPECT_TRUE(test::near(m_gl.readPixel(32, 32), 255, 255, 255, 255));
     EXPECT_TRUE(test::near(m_gl.readPixel(4, 4), 0, 0, 0, 255));

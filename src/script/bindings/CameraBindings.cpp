@@ -1,8 +1,6 @@
 #include "script/bindings/CameraBindings.h"
 
-#include <memory>
 #include <stdexcept>
-#include <utility>
 
 #include <luabind/luabind.hpp>
 
@@ -11,6 +9,7 @@
 #include "engine/camera/PerspectiveCamera.h"
 #include "engine/geometry/AABB.h"
 #include "script/BindClass.h"
+#include "script/bindings/Views.h"
 
 namespace lua {
 
@@ -21,53 +20,11 @@ using engine::OrthographicCamera;
 using engine::PerspectiveCamera;
 using V2 = Vector2<float>;
 
-// The luabind instance behind a vector read from a camera: a const view of
-// one of the camera's own vectors, tied to the camera's life through its
-// anchor. Every reader of an instance's pointer is a bound function (the
-// view's class v2f defines its own __eq and __tostring, so luabind's
-// unprotected fallbacks never ask), so refusing a dead camera by throwing
-// reaches the script as a Lua error.
-class CameraVectorHolder final : public luabind::detail::instance_holder {
-public:
-    CameraVectorHolder(std::shared_ptr<engine::Anchored::Anchor> anchor, const V2* vector)
-        : instance_holder(true), m_anchor(std::move(anchor)), m_vector(vector) {}
-
-    std::pair<void*, int> get(const luabind::detail::cast_graph& casts,
-                              luabind::detail::class_id target) const override {
-        if (!m_anchor->target)
-            throw std::runtime_error("attempt to use a vector of a deleted Camera");
-        void* vector = const_cast<V2*>(m_vector);
-        const luabind::detail::class_id own = luabind::detail::registered_class<V2>::id;
-        return casts.cast(vector, own, target, own, vector);
-    }
-
-    // The vector belongs to the camera: nothing can take it over.
-    void release() override { throw std::runtime_error("a vector of a Camera cannot be adopted"); }
-
-private:
-    std::shared_ptr<engine::Anchored::Anchor> m_anchor;
-    const V2* m_vector;
-};
-
-// Pushes a view of `vector`, a member of `camera`, as a const v2f.
-void pushVectorView(lua_State* L, const Camera& camera, const V2& vector) {
-    std::shared_ptr<engine::Anchored::Anchor> anchor = camera.anchor();
-    if (!anchor) throw std::runtime_error("attempt to use a deleted Camera");
-    luabind::detail::class_rep* cls = luabind::detail::get_pointee_class(
-        L, static_cast<const V2*>(nullptr), luabind::detail::registered_class<V2>::id);
-    if (!cls) throw std::runtime_error("Trying to use unregistered class");
-    luabind::detail::object_rep* instance = luabind::detail::push_new_instance(L, cls);
-    void* storage = instance->allocate(sizeof(CameraVectorHolder));
-    instance->set_instance(new (storage) CameraVectorHolder(std::move(anchor), &vector));
-}
-
-// Getter and setter of the camera vector `Field` (see the header).
+// Getter of the camera vector `Field`: a const view of the camera's own
+// vector (v2f defines its own __eq and __tostring, as views need).
 template <V2 Camera::*Field>
 luabind::object vectorView(const Camera& camera, lua_State* L) {
-    pushVectorView(L, camera, camera.*Field);
-    luabind::object view(luabind::from_stack(L, -1));
-    lua_pop(L, 1);
-    return view;
+    return viewOf(L, camera.*Field, true, tieTo(camera, "attempt to use a vector of a deleted Camera"));
 }
 
 template <V2 Camera::*Field>

@@ -14,6 +14,7 @@
 #include "resources/StaticMesh.h"
 #include "script/BindClass.h"
 #include "script/bindings/CheckedInt.h"
+#include "script/bindings/Views.h"
 
 namespace lua {
 
@@ -39,12 +40,17 @@ uint32_t vertexCount(float value, const char* what) {
     return static_cast<uint32_t>(value);
 }
 
-engine::URI staticMeshURI(const StaticMesh& mesh) {
-    return mesh.getURI();
+// Const views of the mesh's own values, keeping the mesh's script value
+// (argument 1) alive; a mesh the cache deleted meanwhile raises.
+const auto kTiedToMesh = luabind::dependency(luabind::result, boost::arg<1>());
+
+luabind::object staticMeshURI(const StaticMesh& mesh, lua_State* L) {
+    return viewOf(L, mesh.getURI(), true, tieTo(mesh, "attempt to use the URI of a deleted StaticMesh"));
 }
 
-VertexType vertexType(const DynamicMesh& mesh) {
-    return mesh.getVertexType();
+luabind::object vertexType(const DynamicMesh& mesh, lua_State* L) {
+    return viewOf(L, mesh.getVertexType(), true,
+                  tieTo(mesh, "attempt to use the vertex type of a deleted DynamicMesh"));
 }
 int meshPrimitiveType(const DynamicMesh& mesh) {
     return mesh.getPrimitiveType();
@@ -79,7 +85,9 @@ luabind::scope bindVertex() {
         .def_readwrite("color", &DynamicMeshVertex::color)
         .def_readwrite("tex_coords", &DynamicMeshVertex::tex_coords)
         .scope[luabind::class_<VertexType>("VertexType")
-                   .def(luabind::constructor<bool, bool, bool>())];
+                   .def(luabind::constructor<bool, bool, bool>())
+                   .def("__tostring", &defaultText<VertexType>)
+                   .def("__eq", &identityEquals<VertexType>)];
 }
 
 luabind::scope bindDynamicMesh() {
@@ -90,7 +98,7 @@ luabind::scope bindDynamicMesh() {
                                 luabind::value("TriangleStrip", DynamicMesh::TriangleStrip),
                                 luabind::value("TriangleFan", DynamicMesh::TriangleFan),
                                 luabind::value("TriangleList", DynamicMesh::TriangleList)]
-        .def("getVertexType", &vertexType)
+        .def("getVertexType", &vertexType, kTiedToMesh)
         .def("getPrimitiveType", &meshPrimitiveType)
         .def("getMaxVertices", &DynamicMesh::getMaxVertices)
         .def_readwrite("line_width", &DynamicMesh::line_width)
@@ -106,7 +114,7 @@ luabind::scope bindMeshes() {
     return bindClass<Mesh, engine::class_base>("Mesh")
                .def("bind", &Mesh::bind)
                .def("render", &Mesh::render),
-           bindClass<StaticMesh, Mesh>("StaticMesh").def("getURI", &staticMeshURI), bindVertex(),
+           bindClass<StaticMesh, Mesh>("StaticMesh").def("getURI", &staticMeshURI, kTiedToMesh), bindVertex(),
            bindDynamicMesh(),
            luabind::class_<Meshes>("Meshes")
                .scope[luabind::def("get", &meshes)]

@@ -6,7 +6,7 @@
 
 #include "engine/TextFormat.h"
 #include "engine/URI.h"
-#include "script/bindings/UIViews.h"
+#include "script/bindings/Views.h"
 
 namespace lua {
 
@@ -30,13 +30,8 @@ luabind::object shadowOffsetView(const TextFormat& style, lua_State* L) {
     return viewOf(L, style.shadow_offset(), true, tieOf(L, 1));
 }
 
-// URI is a class of its own without __eq or __tostring, whose luabind
-// fallbacks cannot be guarded: a font inside an engine object reads as a
-// copy, so that no stale URI view can ever exist.
 luabind::object fontView(const TextFormat& style, lua_State* L) {
-    ViewTie tie = tieOf(L, 1);
-    if (tie.anchor) return luabind::object(L, style.font());
-    return viewOf(L, style.font(), true, std::move(tie));
+    return viewOf(L, style.font(), true, tieOf(L, 1));
 }
 
 template <void (TextFormat::*Set)(const ColorF&)>

@@ -13,49 +13,7 @@
 #include "resources/TextureInstance.h"
 #include "resources/Textures.h"
 #include "script/BindClass.h"
-#include "script/bindings/Checked.h"
-
-namespace lua {
-
-namespace {
-
-// A number given for one of the texture enumerations: truncated to an
-// integer, NaN refused (the enumerations are 32-bit, so every integer is
-// representable and the engine decides what an unknown value means).
-template <class E>
-struct EnumArg {
-    E value;
-    operator E() const { return value; }
-};
-
-} // namespace
-} // namespace lua
-
-namespace luabind {
-
-template <class E>
-struct default_converter<lua::EnumArg<E>> : native_converter_base<lua::EnumArg<E>> {
-    static int compute_score(lua_State* L, int index) {
-        return lua_type(L, index) == LUA_TNUMBER ? 0 : -1;
-    }
-    lua::EnumArg<E> from(lua_State* L, int index) {
-        const float number = static_cast<float>(lua_tonumber(L, index));
-        return {static_cast<E>(lua::checkedInt(number, "integer argument"))};
-    }
-    void to(lua_State* L, lua::EnumArg<E> v) { lua_pushinteger(L, v.value); }
-};
-
-template <class E>
-struct default_converter<lua::EnumArg<E> const&> : default_converter<lua::EnumArg<E>> {};
-
-namespace detail {
-template <class E>
-struct type_to_string<lua::EnumArg<E>> {
-    static void get(lua_State* L) { lua_pushliteral(L, "int"); }
-};
-} // namespace detail
-
-} // namespace luabind
+#include "script/bindings/CheckedInt.h"
 
 namespace lua {
 
@@ -67,7 +25,9 @@ using engine::TextureInstance;
 using engine::Textures;
 using Options = Texture::Options;
 using State = AnimatedTextureInstance::State;
-using FormatArg = EnumArg<Texture::Format>;
+// Numbers given for the texture enumerations: every integer is taken, the
+// engine decides what an unknown value means.
+using FormatArg = IntArg<Texture::Format>;
 
 std::string textureURI(const Texture& texture) {
     return texture.getURI().getURI();
@@ -90,13 +50,13 @@ engine::TexturePtr instanceTexture(const TextureInstance& instance) {
 int wrap(const TextureInstance& instance) {
     return instance.wrap();
 }
-void setWrap(TextureInstance& instance, EnumArg<Texture::Wrap> mode) {
+void setWrap(TextureInstance& instance, IntArg<Texture::Wrap> mode) {
     instance.wrap(mode);
 }
 int filter(const TextureInstance& instance) {
     return instance.filter();
 }
-void setFilter(TextureInstance& instance, EnumArg<Texture::Filter> mode) {
+void setFilter(TextureInstance& instance, IntArg<Texture::Filter> mode) {
     instance.filter(mode);
 }
 

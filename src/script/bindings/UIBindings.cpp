@@ -1,6 +1,5 @@
 #include "script/bindings/UIBindings.h"
 
-#include <cstdio>
 #include <string>
 
 #include <luabind/luabind.hpp>
@@ -12,51 +11,9 @@
 #include "engine/widgets/Label.h"
 #include "engine/widgets/Window.h"
 #include "script/BindClass.h"
-#include "script/bindings/Checked.h"
+#include "script/bindings/CheckedInt.h"
 #include "script/bindings/ScriptValueProperty.h"
-#include "script/bindings/UIViews.h"
-
-namespace lua {
-
-namespace {
-
-// An anchor point given by a script: a number truncated toward zero and
-// clamped to the 32-bit range (every value is a valid AnchorPoint; those
-// outside 0..9 lay out as the centre); NaN raises.
-struct PointArg {
-    engine::Anchor::AnchorPoint value;
-    operator engine::Anchor::AnchorPoint() const { return value; }
-};
-
-} // namespace
-} // namespace lua
-
-namespace luabind {
-
-template <>
-struct default_converter<lua::PointArg> : native_converter_base<lua::PointArg> {
-    static int compute_score(lua_State* L, int index) {
-        return lua_type(L, index) == LUA_TNUMBER ? 0 : -1;
-    }
-    lua::PointArg from(lua_State* L, int index) {
-        const int point =
-            lua::checkedInt(static_cast<float>(lua_tonumber(L, index)), "Anchor point");
-        return {static_cast<engine::Anchor::AnchorPoint>(point)};
-    }
-    void to(lua_State* L, lua::PointArg point) { lua_pushinteger(L, point.value); }
-};
-
-template <>
-struct default_converter<lua::PointArg const&> : default_converter<lua::PointArg> {};
-
-namespace detail {
-template <>
-struct type_to_string<lua::PointArg> {
-    static void get(lua_State* L) { lua_pushliteral(L, "int"); }
-};
-} // namespace detail
-
-} // namespace luabind
+#include "script/bindings/Views.h"
 
 namespace lua {
 
@@ -66,18 +23,12 @@ using engine::Anchor;
 using engine::Label;
 using engine::Window;
 using V3 = Vector3<float>;
+// An anchor point given by a script: every value is a valid AnchorPoint;
+// those outside 0..9 lay out as the centre.
+using PointArg = IntArg<Anchor::AnchorPoint>;
 
 const char* const kDeletedWindow = "attempt to use the anchor of a deleted Window";
 const char* const kDeletedLabel = "attempt to use the format of a deleted Label";
-
-// The tie of a view into `object`, whose script value is argument 1.
-ViewTie tieTo(const engine::Anchored& object, const char* deleted) {
-    ViewTie tie;
-    tie.anchor = object.anchor();
-    tie.deleted = deleted;
-    if (!tie.anchor) throw std::runtime_error(deleted);
-    return tie;
-}
 
 int localAnchor(const Anchor& anchor) {
     return anchor.local_anchor;
@@ -100,16 +51,6 @@ void setOffset(Anchor& anchor, const V3& offset) {
     anchor.offset = offset;
 }
 
-// What luabind's own __tostring would print ("Anchor object: 0x..."), which
-// reads the pointer only inside a protected call.
-std::string anchorText(const Anchor& anchor, lua_State* L) {
-    luabind::detail::object_rep* self = luabind::detail::get_instance(L, 1);
-    char text[64];
-    std::snprintf(text, sizeof text, "%sAnchor object: %p",
-                  self && self->is_const() ? "const " : "", static_cast<const void*>(&anchor));
-    return text;
-}
-
 luabind::scope bindAnchor() {
     using luabind::value;
     return luabind::class_<Anchor>("Anchor")
@@ -119,7 +60,7 @@ luabind::scope bindAnchor() {
         .property("owner_anchor", &ownerAnchor, &setOwnerAnchor)
         .property("offset", &offsetView, &setOffset,
                   luabind::dependency(luabind::result, boost::arg<1>()))
-        .def("__tostring", &anchorText)
+        .def("__tostring", &defaultText<Anchor>)
         .def("__eq", &identityEquals<Anchor>)
         .enum_("AnchorPoint")
             [value("Anchor_TL", Anchor::Anchor_TL), value("Anchor_L", Anchor::Anchor_L),

@@ -5,6 +5,7 @@
 #include <luabind/luabind.hpp>
 
 #include "engine/URI.h"
+#include "script/bindings/Views.h"
 
 namespace lua {
 
@@ -18,7 +19,9 @@ luabind::scope bindURI() {
         .def_readwrite("scheme", &URI::m_scheme)
         .def_readwrite("path", &URI::m_path)
         .def("getExtension", &URI::getExtension)
-        .def("isValid", &URI::isValid);
+        .def("isValid", &URI::isValid)
+        .def("__tostring", &defaultText<URI>)
+        .def("__eq", &identityEquals<URI>);
 }
 
 } // namespace lua

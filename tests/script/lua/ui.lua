@@ -255,9 +255,11 @@ function tests.views_into_a_label_the_engine_deleted_raise_instead_of_reading()
     function() return color == colorf(0, 0, 0, 1) end,
     function() return offset.x end,
     function() Label().format = format end,
+    function() return font:getURI() end,
+    function() return font.path end,
+    function() return tostring(font) end,
+    function() return font == URI() end,
   }, DELETED_FORMAT)
-  -- The font inside a label's format is read as a copy: it stays usable.
-  expect_eq(font:getURI(), "font://HelveticaNeue", "font copy")
   expect_error(function() return label.format end, "attempt to use a deleted Label")
 end
 
@@ -280,6 +282,8 @@ function tests.label_text_and_format_round_trip_and_the_format_read_is_read_only
     function() view.text_color = colorf(1) end,
     function() view.width_constraint = 5 end,
     function() view:removeShadow() end,
+    function() view.font.path = "x" end,
+    function() view.font.scheme = "x" end,
     function() label.format = nil end,
     function() label.format = "style" end,
     function() label.text = nil end,

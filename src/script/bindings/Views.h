@@ -1,7 +1,13 @@
 #pragma once
 // Views: script values that refer to a value living inside another object
-// (a window's anchor, a label's style, a colour inside a style) instead of
-// holding a copy, so that they show later changes of that value.
+// (a window's anchor, a label's style, a colour inside a style, a camera's
+// vectors, an event's location, a mesh's URI) instead of holding a copy, so
+// that they show later changes of that value. Every binding that hands out a
+// reference into an object uses this one holder:
+//   getter:  return viewOf(L, object.member, isConst, tieTo(object, "..."));
+//   a member of a view:  viewOf(L, view.member, isConst, tieOf(L, 1))
+// and declares the getter with luabind::dependency(result, _1) when the
+// owner's script value must stay alive as long as the view.
 //
 // A view is tied to what it lives in:
 // - inside an engine object (a window): the view keeps that object's script
@@ -23,6 +29,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 #include <luabind/luabind.hpp>
@@ -36,11 +43,19 @@ struct ViewTie {
     // The block of the engine object the view lives in; null for a view into
     // a script-owned value.
     std::shared_ptr<engine::Anchored::Anchor> anchor;
-    // The error raised once that object is deleted (a string literal).
+    // The error raised once that object is deleted: `deleted` followed by
+    // `subject` (both with static storage: literals, class names).
     const char* deleted = "attempt to use a view of a deleted object";
+    const char* subject = "";
 
     bool alive() const { return !anchor || anchor->target; }
+    // Throws the error above when the object is gone.
+    void check() const;
 };
+
+// The tie of a view into the engine object `object`. An object being
+// destroyed (its references already read null) raises the tie's error.
+ViewTie tieTo(const engine::Anchored& object, const char* deleted, const char* subject = "");
 
 // The tie of the value at `index` of `L` when it is a view (the new view of
 // a member inherits it); an empty tie for anything else.
@@ -60,6 +75,17 @@ luabind::object viewOf(lua_State* L, const T& member, bool isConst, ViewTie tie)
     luabind::detail::class_rep* rep =
         luabind::detail::get_pointee_class(L, static_cast<const T*>(nullptr), cls);
     return makeView(L, rep, const_cast<T*>(&member), cls, isConst, std::move(tie));
+}
+
+// The __tostring of a class that has none of its own, as luabind's fallback
+// words it ("[const ]<class> object: <address>"), read inside the bound call
+// (luabind's fallback reads the pointer unprotected, so a stale view could
+// not refuse it).
+std::string instanceText(lua_State* L, const void* object);
+
+template <class T>
+std::string defaultText(const T& self, lua_State* L) {
+    return instanceText(L, &self);
 }
 
 // The __eq of a class that has no equality of its own: true when the value

@@ -1,5 +1,6 @@
-#include "script/bindings/UIViews.h"
+#include "script/bindings/Views.h"
 
+#include <cstdio>
 #include <new>
 
 namespace lua {
@@ -21,7 +22,7 @@ public:
 
     std::pair<void*, int> get(const cast_graph& casts, class_id target) const override {
         if (target == registered_class<ViewTie>::id) return {const_cast<ViewTie*>(&m_tie), 0};
-        if (!m_tie.alive()) throw std::runtime_error(m_tie.deleted);
+        m_tie.check();
         return casts.cast(m_object, m_class, target, m_class, m_object);
     }
 
@@ -36,6 +37,28 @@ private:
 
 } // namespace
 
+void ViewTie::check() const {
+    if (!alive()) throw std::runtime_error(std::string(deleted) + subject);
+}
+
+ViewTie tieTo(const engine::Anchored& object, const char* deleted, const char* subject) {
+    ViewTie tie;
+    tie.anchor = object.anchor();
+    tie.deleted = deleted;
+    tie.subject = subject;
+    if (!tie.anchor) throw std::runtime_error(std::string(deleted) + subject);
+    return tie;
+}
+
+std::string instanceText(lua_State* L, const void* object) {
+    luabind::detail::object_rep* self = luabind::detail::get_instance(L, 1);
+    const char* name = self && self->crep() ? self->crep()->name() : "?";
+    char text[128];
+    std::snprintf(text, sizeof text, "%s%s object: %p", self && self->is_const() ? "const " : "",
+                  name, object);
+    return text;
+}
+
 ViewTie tieOf(lua_State* L, int index) {
     luabind::detail::object_rep* instance = luabind::detail::get_instance(L, index);
     if (!instance) return ViewTie();
@@ -46,7 +69,7 @@ ViewTie tieOf(lua_State* L, int index) {
 
 luabind::object makeView(lua_State* L, luabind::detail::class_rep* rep, void* object, class_id cls,
                          bool isConst, ViewTie tie) {
-    if (!tie.alive()) throw std::runtime_error(tie.deleted);
+    tie.check();
     if (!rep) throw std::runtime_error("Trying to use unregistered class");
     luabind::detail::object_rep* instance = luabind::detail::push_new_instance(L, rep);
     void* storage = instance->allocate(sizeof(ViewHolder));
