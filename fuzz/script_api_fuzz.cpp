@@ -13,11 +13,12 @@
 //  - then each hole of the snippet, left to right, takes one byte:
 //      %S  a slot to assign: S.a .. S.f
 //      %O  an object-ish value: a slot, nil, a string, a table, a wrong-class
-//          value (a v3f), the engine, the current game, its scene, or `o`
-//          (the object whose hook runs; nil at the top level); byte % 20,
-//          where 14..19 are the slots again
+//          value (a v3f), the engine, the current game, its scene, `o` (the
+//          object whose hook runs; nil at the top level), the game's window
+//          root or EV (the event set the last input hook got); byte % 22,
+//          where 16..21 are the slots again
 //      %N  a number: 0, 1, -1, 0.5, 1e9, -1e9, inf, -inf, nan, 2^31, 65536
-//      %A  any of the %O choices (0..19) or %N choices (20..30)
+//      %A  any of the %O choices (0..21) or %N choices (22..32)
 //      %C  a class with static casts
 //      %I  an interpolated action class taking (duration, curve, v3f)
 //      %F  an interpolated action class taking (duration, curve, number)
@@ -25,15 +26,18 @@
 //      %H  a hook body: one more operation, generated from the following
 //          bytes (empty when hooks are nested two deep already)
 //  Hook bodies run in the functions of a table set as an object's `lua`
-//  value (every hook name), of LuaAction and of the global G that
-//  LuaGlobalAction calls; a budget of hook runs per input keeps re-entry
-//  finite. Every top-level snippet runs in a protected call; its errors are
+//  value (every hook name), of LuaAction, of the widget callbacks and of the
+//  global G that LuaGlobalAction calls; after its body every hook runs the
+//  collector as GC_MODE says (an operation sets it), so the collector runs
+//  inside every kind of hook while the engine walks. A budget of hook runs
+//  per input keeps re-entry finite. Every top-level snippet runs in a protected call; its errors are
 //  expected and ignored. A snippet that does not compile is a fault of this
 //  table and aborts.
 // At the end every game is popped, a frame deletes them, the state is closed
 // (deleting what scripts still own) and the engine is destroyed, so anything
 // left is a leak that LeakSanitizer reports at exit.
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -50,6 +54,8 @@ extern "C" {
 #include "engine/Engine.h"
 #include "engine/Timer.h"
 #include "engine/input/KeyEvent.h"
+#include "engine/input/TouchEvent.h"
+#include "resources/Meshes.h"
 #include "script/LuaState.h"
 #include "script/bindings/EngineModule.h"
 
@@ -64,6 +70,7 @@ constexpr int kHookBudget = 200;
 const char* const kTopOps[] = {
     "run_frames(%K)",
     "queue_key(%A)",
+    "queue_touch(%N, %N, %N)",
 };
 
 // Operations allowed everywhere.
@@ -83,7 +90,7 @@ const char* const kOps[] = {
     "%S = LuaMemberAction(%N, 'm', %A)",
     "%S = LuaMemberAction(%N, 'tick')",
     "%S = LuaGlobalAction(%N, 'G', %A)",
-    "%S = LuaAction(%N, function(o, x) if B() then %H end end, %A)",
+    "%S = LuaAction(%N, function(o, x) if B() then %H end gc() end, %A)",
     "%S = LuaAction(%N, %A)",
     "%S = SequenceAction()",
     "%S = LoopAction()",
@@ -259,26 +266,134 @@ const char* const kOps[] = {
     "%O.lua = hooks(function(o) %H end, function(o) %H end)",
     "test_engine.lua = hooks(function(o) %H end, function(o) %H end)",
     "GF = function(o) %H end",
-    // References and the collector.
+    // References, ownership and the collector (GC_MODE: what every hook
+    // runs after its body).
     "%S = nil",
     "%S = o",
     "collectgarbage()",
     "collectgarbage('step')",
+    "GC_MODE = 'collect'",
+    "GC_MODE = 'step'",
+    "GC_MODE = nil",
+    "%O:setOwner(nil)",
+    "%O:setOwner(ActorBase())",
+    "%S = ActorBase() %O:setOwner(%S)",
+    "do local root = ActorBase() %O:setOwner(root) end collectgarbage()",
+    "%S = %O:getOwner() %O:setOwner(nil) collectgarbage()",
+    // Widgets.
+    "%S = Window()",
+    "%S = Label()",
+    "%S = Button()",
+    "%S = Dialog()",
+    "%S = Anchor()",
+    "%O.anchor = Anchor(%N, %N, v3f(%N, %N, %N))",
+    "%S = %O.anchor",
+    "%S = %O.anchor.offset",
+    "%O.anchor.offset.x = %N",
+    "%O.anchor.local_anchor = %N",
+    "%O.offset = %A",
+    "%O.on_press = function(w) if B() then %H end gc() end",
+    "%O.on_enter = function(w) if B() then %H end gc() end",
+    "%O.on_release = function(w) if B() then %H end gc() end",
+    "%O.on_exit = %A",
+    "%S = %O.on_press",
+    "%S = %O.format",
+    "%O.format = %A",
+    "%O.format = TextFormat(%A, %N, colorf(%N, %N, %N, %N))",
+    "%O.text = %A",
+    "%S = %O.text",
+    "%S = %O.format.font",
+    "%O.format.text_size = %N",
+    // Text formats.
+    "%S = TextFormat('font://x', %N, colorf(%N, %N, %N, %N))",
+    "%O.text_size = %N",
+    "%O.text_color = %A",
+    "%O.shadow_offset = v2f(%N, %N)",
+    "%O.shadow_blur_amount = %N",
+    "%O:removeShadow()",
+    "%O.fill_color = colorf(%N, %N, %N, %N)",
+    "%O.outline_size = %N",
+    "%O.width_constraint = %N",
+    "%S = %O.text_color",
+    "%S = %O.shadow_offset",
+    "%S = %O.font",
+    "%O.font = %A",
+    "%S = %O.has_width_constraint",
+    // Input events, their sets and locations (EV: the set the last input
+    // hook received).
+    "for e in EV.all do %S = e end",
+    "%S = EV",
+    "%S = EV.all",
+    "%S = %O.location",
+    "%S = %O.last_location",
+    "%O.location.x = %N",
+    "%S = %O:getWindowLocation(%O)",
+    "%S = %O:getSceneLocation(%O)",
+    "%O.eaten = %A",
+    "%S = %O.eaten",
+    "%S = %O.duration",
+    "%S = %O.type",
+    "%O.type = %N",
+    "%S = %O:hasModifier(%N)",
+    "%S = %O:hasModifiers({ %A, %A })",
+    "%S = KeyModifierState()",
+    // URIs, textures and meshes (no asset source: names resolve to nothing).
+    "%S = URI(%A)",
+    "%S = URI(%A, %A)",
+    "%O.path = %A",
+    "%O.scheme = %A",
+    "%S = %O:getURI()",
+    "%S = %O:getExtension()",
+    "%S = %O:isValid()",
+    "%S = Textures.get():getTexture(%A, Texture.Options(%N))",
+    "%S = Texture.Options(%N, %A)",
+    "Textures.get():precache(URI(%A), Texture.Options())",
+    "Textures.get():destroyTexture(%A)",
+    "Textures.get():destroyDead()",
+    "%S = %O:getTexture()",
+    "%S = %O:getSize()",
+    "%S = %O:getOptions()",
+    "%S = %O.uri",
+    "%O.wrap = %N",
+    "%O.filter = %N",
+    "%S = %O:getState()",
+    "%O:reset(%A)",
+    "%O:pause()",
+    "%S = AnimatedTextureInstance.State()",
+    "%O.key_frame = %N",
+    "%S = DynamicMeshVertex.VertexType(%A, %A, %A)",
+    "%S = DynamicMeshVertex(v3f(%N, %N, %N), v3f(), colorf(%N, %N, %N, %N), v2f())",
+    "%S = Meshes.get():getDynamicMesh(DynamicMeshVertex.VertexType(%A, %A, %A), %N, %N)",
+    "%S = Meshes.get():getDynamicMesh(%A, %N, %N)",
+    "%S = %O:getVertexType()",
+    "%S = %O:getMaxVertices()",
+    "%O:reset(%A, %N, %N)",
+    "%O:add(%A)",
+    "%O:clear()",
+    "%O.line_width = %N",
+    "Meshes.get():destroyMesh(%O)",
+    "Meshes.get():destroyAll()",
+    "%O:setMesh(%O)",
 };
 
 constexpr size_t kNumOps = sizeof kOps / sizeof kOps[0];
 constexpr size_t kNumTopOps = sizeof kTopOps / sizeof kTopOps[0];
 
 const char* const kSlots[] = {"S.a", "S.b", "S.c", "S.d", "S.e", "S.f"};
-const char* const kObjects[] = {"S.a",         "S.b",   "S.c",     "S.d",  "S.e",
-                                "S.f",         "(nil)", "('str')", "({})", "v3f(1, 2, 3)",
-                                "test_engine", "CUR()", "SCENE()", "o"};
+const char* const kObjects[] = {"S.a",         "S.b",   "S.c",     "S.d",     "S.e",
+                                "S.f",         "(nil)", "('str')", "({})",    "v3f(1, 2, 3)",
+                                "test_engine", "CUR()", "SCENE()", "o",       "WINDOW()",
+                                "EV"};
 const char* const kNumbers[] = {"0",     "1",      "-1",    "0.5",  "1e9",  "-1e9",
                                 "(1/0)", "(-1/0)", "(0/0)", "2^31", "65536"};
 const char* const kClasses[] = {
-    "ActorBase",         "SpriteActor", "ParticleSystem", "Camera",       "OrthographicCamera",
-    "PerspectiveCamera", "Game",        "Engine",         "Action",       "ContainerAction",
-    "TimedAction",       "SleepAction", "LuaAction",      "InterpAction", "Walker"};
+    "ActorBase",        "SpriteActor",  "ParticleSystem", "Camera",
+    "OrthographicCamera", "PerspectiveCamera", "Game",     "Engine",
+    "Action",           "ContainerAction", "TimedAction", "SleepAction",
+    "LuaAction",        "InterpAction", "Walker",         "Window",
+    "Label",            "Button",       "Dialog",         "InputEvent",
+    "TouchEvent",       "KeyEvent",     "MouseEvent",     "TextureInstance",
+    "AnimatedTextureInstance", "Mesh",  "DynamicMesh",    "StaticMesh"};
 const char* const kInterpV3[] = {"ScaleAction",      "ScaleOffsetAction", "MoveAction",
                                  "MoveOffsetAction", "RotateAction",      "RotateOffsetAction"};
 const char* const kInterpF[] = {"AlphaAction", "AlphaOffsetAction", "DeltaTimeAction",
@@ -300,19 +415,32 @@ function B()
   BUDGET = BUDGET - 1
   return true
 end
+-- What every hook runs after its body: nothing, a collector step or a full
+-- collection.
+GC_MODE = nil
+function gc() if GC_MODE then collectgarbage(GC_MODE) end end
 -- A table of every hook: f for initialize, created and tick; g for destroy,
--- onInputEvents and LuaMemberAction's member m.
+-- onInputEvents (its event set kept in EV) and LuaMemberAction's member m.
+EV = nil
 function hooks(f, g)
-  local function F(self, o) if B() then f(o) end end
-  local function G(self, o) if B() then g(o) end end
+  local function F(self, o) if B() then f(o) end gc() end
+  local function G(self, o, events)
+    if events ~= nil then EV = events end
+    if B() then g(o) end
+    gc()
+  end
   return { initialize = F, created = F, tick = F, destroy = G, onInputEvents = G, m = G }
 end
 GF = nil
-function G(o, x) if GF and B() then GF(o) end end
+function G(o, x) if GF and B() then GF(o) end gc() end
 function CUR() return test_engine:getCurrentGame() end
 function SCENE()
   local game = test_engine:getCurrentGame()
   return game and game:getScene()
+end
+function WINDOW()
+  local game = test_engine:getCurrentGame()
+  return game and game:getWindow()
 end
 class 'Walker' (ActorBase)
 function Walker:__init(n)
@@ -449,6 +577,23 @@ int queueKey(lua_State* L) {
     return 0;
 }
 
+// queue_touch(type, x, y): a touch of that type (0..4; other numbers: 0) at
+// the normalised location (non-finite coordinates: 0).
+int queueTouch(lua_State* L) {
+    const lua_Number type = luaL_checknumber(L, 1);
+    auto coordinate = [L](int index) {
+        const lua_Number v = luaL_checknumber(L, index);
+        return std::isfinite(v) ? static_cast<float>(v) : 0.0f;
+    };
+    auto* touch = new engine::input::TouchEvent();
+    touch->type = type >= 0 && type <= 4
+                      ? static_cast<engine::input::TouchEvent::InputType>(static_cast<int>(type))
+                      : engine::input::TouchEvent::TouchStart;
+    touch->location = {coordinate(2), coordinate(3)};
+    g_engine->addInputEvent(touch);
+    return 0;
+}
+
 // Runs `chunk` in a protected call; a chunk that does not compile aborts.
 void run(lua_State* L, const std::string& chunk) {
     if (luaL_loadbuffer(L, chunk.data(), chunk.size(), "op") != 0) {
@@ -479,6 +624,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     luabind::globals(L)["test_engine"] = &engine;
     lua_register(L, "run_frames", &runFrames);
     lua_register(L, "queue_key", &queueKey);
+    lua_register(L, "queue_touch", &queueTouch);
     run(L, kPrelude);
     engine.initialize();
     engine.created();
@@ -496,6 +642,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     lua_settop(L, 0);
     lua::shutdown();
     engine.destroy();
+    engine::Meshes::get().destroyAll();
     g_engine = nullptr;
     return 0;
 }

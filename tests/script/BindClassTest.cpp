@@ -69,7 +69,7 @@ private:
     int m_height = 0;
 };
 
-TEST_F(BindClassTest, CastsDiscriminateBeforeAndAfterTheCreatedStep) {
+TEST_F(BindClassTest, CastsDiscriminateByClass) {
     struct Case {
         const char* cast;
         const char* object;
@@ -90,12 +90,11 @@ TEST_F(BindClassTest, CastsDiscriminateBeforeAndAfterTheCreatedStep) {
         {"Game.fast_cast", "constActor", "nil"},
         {"ActorBase.exact_cast", "constActor", "object"},
     };
-    for (const char* phase : {"before created", "after created"}) {
-        for (const Case& c : cases)
-            EXPECT_EQ(cast(std::string(c.cast) + "(" + c.object + ")", c.object), c.expected)
-                << phase << ": " << c.cast << "(" << c.object << ")";
-        engine::ClassInfo::buildRegistry(); // what the engine's created step does
-    }
+    // No created step is needed: the class tree numbers itself when a cast
+    // first asks.
+    for (const Case& c : cases)
+        EXPECT_EQ(cast(std::string(c.cast) + "(" + c.object + ")", c.object), c.expected)
+            << c.cast << "(" << c.object << ")";
 }
 
 TEST_F(BindClassTest, NilGivesNilAndNonObjectsRaiseNoMatchingOverload) {

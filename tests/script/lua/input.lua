@@ -36,26 +36,38 @@ local function inspect_one_frame(queue, inspect)
   return ran
 end
 
+-- Constants as { name, value } in registration order. The binding library
+-- keeps a class's constants in a map sorted by name, so neither their order
+-- nor their number can be read back: each is checked by name, and a few
+-- near-miss names must not exist.
+local CONSTANTS = {
+  { TouchEvent, { { "TouchStart", 0 }, { "Touching", 1 }, { "TouchEnd", 2 },
+                  { "TouchCancelled", 3 }, { "TouchUnknown", 4 } } },
+  { MouseEvent, { { "Button_Left", 0 }, { "Button_Right", 1 }, { "Button_Middle", 2 },
+                  { "MouseDown", 0 }, { "MouseDragging", 1 }, { "MouseUp", 2 } } },
+  { KeyEvent, { { "KeyDown", 0 }, { "KeyUp", 1 }, { "F1", 122 }, { "F2", 120 }, { "F3", 99 },
+                { "F4", 118 }, { "F5", 96 }, { "F6", 97 }, { "F7", 98 }, { "F8", 100 },
+                { "F9", 101 }, { "F10", 63245 }, { "F11", 63246 }, { "F12", 63247 },
+                { "UpArrow", 126 }, { "DownArrow", 125 }, { "LeftArrow", 123 },
+                { "RightArrow", 124 }, { "Space", 49 }, { "Backspace", 51 }, { "Escape", 53 },
+                { "Insert", 63271 }, { "Delete", 117 }, { "Home", 63273 }, { "Begin", 63274 },
+                { "End", 63275 }, { "PageUp", 116 }, { "PageDown", 121 },
+                { "CapsLock", 65536 }, { "Shift", 131072 }, { "Control", 262144 },
+                { "Alt", 524288 }, { "Command", 1048576 } } },
+}
+
 function tests.constants_have_their_values()
-  local cases = {
-    { TouchEvent, { TouchStart = 0, Touching = 1, TouchEnd = 2, TouchCancelled = 3, TouchUnknown = 4 } },
-    { MouseEvent, { Button_Left = 0, Button_Right = 1, Button_Middle = 2,
-                    MouseDown = 0, MouseDragging = 1, MouseUp = 2 } },
-    { KeyEvent, { KeyDown = 0, KeyUp = 1, F1 = 122, F2 = 120, F3 = 99, F4 = 118, F5 = 96,
-                  F6 = 97, F7 = 98, F8 = 100, F9 = 101, F10 = 63245, F11 = 63246, F12 = 63247,
-                  UpArrow = 126, DownArrow = 125, LeftArrow = 123, RightArrow = 124,
-                  Space = 49, Backspace = 51, Escape = 53, Insert = 63271, Delete = 117,
-                  Home = 63273, Begin = 63274, End = 63275, PageUp = 116, PageDown = 121,
-                  CapsLock = 65536, Shift = 131072, Control = 262144, Alt = 524288,
-                  Command = 1048576 } },
-  }
-  for _, case in ipairs(cases) do
-    local count = 0
-    for name, value in pairs(case[2]) do
-      expect_eq(case[1][name], value, name)
-      count = count + 1
+  for _, case in ipairs(CONSTANTS) do
+    for _, constant in ipairs(case[2]) do
+      expect_eq(case[1][constant[1]], constant[2], constant[1])
     end
-    if case[1] == KeyEvent then expect_eq(count, 33, "KeyEvent constants") end
+  end
+  expect_eq(#CONSTANTS[3][2], 33, "rows of the key table")
+  local missing = { { KeyEvent, "F13" }, { KeyEvent, "Tab" }, { KeyEvent, "Return" },
+    { KeyEvent, "Option" }, { KeyEvent, "Fn" }, { TouchEvent, "TouchMoved" },
+    { MouseEvent, "Button_Other" }, { MouseEvent, "MouseMoved" } }
+  for _, case in ipairs(missing) do
+    expect_error(function() return case[1][case[2]] end, "no static '" .. case[2] .. "'")
   end
 end
 
