@@ -57,6 +57,9 @@
 // only when the engine accepted the object call giveToEngine. Never use
 // luabind's adopt() policy with these classes. A binding through which the
 // engine lets go of an object (ActorBase.setOwner(nil)) calls returnToScript.
+// A binding that walks engine objects while it pushes script values (each
+// push may run the collector) holds an engine::DeferredDeletion::Scope over
+// the walk.
 // Script values belong to the one state lua::state.
 //
 // Include this header (BindClass.h does) in every translation unit that

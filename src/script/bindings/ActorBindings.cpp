@@ -8,6 +8,7 @@
 
 #include "engine/ActorBase.h"
 #include "engine/CustomRenderer.h"
+#include "engine/DeferredDeletion.h"
 #include "engine/Game.h"
 #include "engine/SpawnInfo.h"
 #include "engine/URI.h"
@@ -170,9 +171,15 @@ const ActorBase* getOwnedConst(const ActorBase& actor, float index) {
 
 luabind::object getAllOwned(const ActorBase& actor, lua_State* L) {
     luabind::object table = luabind::newtable(L);
-    const int count = actor.getNumOwned();
-    for (int i = 0; i < count; ++i)
-        if (ActorBase* owned = actor.getOwned(i)) table[i + 1] = owned;
+    {
+        // Each push may run the collector: nothing it frees may go under
+        // this walk.
+        const engine::DeferredDeletion::Scope walking;
+        const int count = actor.getNumOwned();
+        for (int i = 0; i < count; ++i)
+            if (ActorBase* owned = actor.getOwned(i)) table[i + 1] = owned;
+    }
+    engine::DeferredDeletion::flush();
     return table;
 }
 
