@@ -195,6 +195,24 @@ function tests.callbacks_keep_any_value_and_read_nil_when_unset()
   end
 end
 
+function tests.a_callback_value_that_is_no_function_is_never_called()
+  start_engine()
+  local root = test_engine:pushGame(Game()):getWindow()
+  local called, pressed = false, false
+  local callable = setmetatable({}, { __call = function() called = true end })
+  local quiet = root:spawn(Window())
+  quiet.size = v2f(2, 2)
+  quiet.on_enter, quiet.on_press, quiet.on_release = callable, 5, "text"
+  local control = root:spawn(Window())
+  control.size = v2f(2, 2)
+  control.on_press = function(w) pressed = rawequal(w, control) end
+  queue_event("touch", { type = TouchEvent.TouchStart })
+  run_frames(1, FRAME)
+  assert(pressed, "the touch did not reach the windows")
+  expect_eq(called, false, "a callable table was called")
+  expect_eq(quiet.on_press, 5, "stored number")
+end
+
 function tests.a_view_keeps_a_script_owned_widget_alive()
   local window = Window()
   window.anchor = Anchor(1, 2, v3f(3, 4, 5))
