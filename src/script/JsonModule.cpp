@@ -91,7 +91,7 @@ bool parse(const std::string& text, const luabind::object& function) {
     lua_State* L = function.interpreter();
     if (luabind::type(function) != LUA_TFUNCTION)
         raiseArgumentError(L, 2, "function", luabind::type(function));
-    ParseContext context{L, &function, std::make_shared<uint64_t>(0)};
+    ParseContext context{L, &function, std::make_shared<uint64_t>(0), 0};
     return json::parse(text, &deliverToken, &context);
 }
 
