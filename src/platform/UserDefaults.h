@@ -1,12 +1,19 @@
 #pragma once
 // The application's preferences: a typed key/value store kept in an XML
 // property list at $XDG_CONFIG_HOME/zorvex/defaults.plist (default
-// ~/.config/zorvex/). Read once when the store is made; `synchronize` writes
-// it; values still unwritten at normal exit are written then.
+// ~/.config/zorvex/defaults.plist). The file is read once, when the store is
+// made; a missing, unreadable, oversized, too deeply nested or malformed
+// file gives an empty store. `synchronize` writes the file atomically and
+// durably (mode 0600, its folder created when missing); a store that still
+// has unwritten changes writes them when it is destroyed, so the standard
+// store's changes reach the disk at normal exit (return from main or
+// exit()) even when nobody synchronized.
 //
 // Reads convert the way the desktop's preferences do: a number or a string
 // answers integerForKey with its (leading) integer and boolForKey with
 // "non-zero" / "YES" / "true"; a missing key answers 0, false, "" or 0.0.
+// Keys and strings must be valid UTF-8 text that XML can carry: setters
+// refuse anything else with a log line and leave the store unchanged.
 // Main thread only.
 
 #include <cstdint>
@@ -17,12 +24,16 @@ namespace platform {
 
 class UserDefaults {
 public:
-    // The process-wide store at its standard place, made on first use.
+    // The process-wide store at its standard place, made on first use (in
+    // memory only when neither XDG_CONFIG_HOME nor HOME names a folder).
     static UserDefaults& standard();
+    // The standard file's path, or "" when there is none.
+    static std::string standardPath();
 
     // A store over the file at `path`; an empty path keeps values in
     // memory only (synchronize then does nothing and succeeds).
     explicit UserDefaults(std::string path);
+    // Writes unwritten changes (see above).
     ~UserDefaults();
     UserDefaults(const UserDefaults&) = delete;
     UserDefaults& operator=(const UserDefaults&) = delete;
@@ -39,10 +50,12 @@ public:
     void setBool(const std::string& key, bool value);
     void setDouble(const std::string& key, double value);
     void setString(const std::string& key, const std::string& value);
+    // Removes the key; the store becomes dirty when something was removed.
     void remove(const std::string& key);
 
-    // Writes the store when it has unwritten changes. False (with a log
-    // line) when the write failed; the store then stays dirty.
+    // Writes the store when it has unwritten changes. False (with the log
+    // line "Failed to save!" and the reason) when the write failed; the store
+    // then stays dirty and the file keeps its old content.
     bool synchronize();
     bool dirty() const;
 

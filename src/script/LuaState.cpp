@@ -22,6 +22,7 @@ extern "C" {
 #include "script/LuaCallbackInfo.h"
 #include "script/LuaScriptCaller.h"
 #include "script/LuaValue.h"
+#include "script/bindings/DeviceBindings.h"
 #include "script/bindings/MathBindings.h"
 #include "script/bindings/ScalarVectorBindings.h"
 #include "script/evt/NamedEvents.h"
@@ -215,8 +216,8 @@ const char* const kPrintChunk =
 
 // The core script modules, in registration order, run under lua_pcall (a
 // Lua error of a registration, say a handed-in state whose global of a module
-// name is no table, is caught as well). net and device join this list as
-// they are built. The math registration makes the table dbg (with dbg.print)
+// name is no table, is caught as well). net joins this list once it is
+// built. The math registration makes the table dbg (with dbg.print)
 // before bindEvents adds dbg.onPrint to the same table.
 int registerCoreModules(lua_State* L) {
     {
@@ -226,8 +227,10 @@ int registerCoreModules(lua_State* L) {
             guardInstanceOperators(L);
             luabind::module(L)[bindScalarVectors(), bindMath()];
             bindJson(L);
+            luabind::module(L)[bindDevice()];
             bindEvents(L);
             bindJsonConstants(L);
+            bindDeviceConstants(L);
             return 0;
         } catch (const luabind::error&) {
             failure = lua_isstring(L, -1) ? lua_tostring(L, -1) : "a registration failed";

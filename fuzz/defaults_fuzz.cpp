@@ -1,0 +1,78 @@
+// Arbitrary bytes as the preferences file, and as any property list. Reading
+// must return (never crash or recurse without bound); a text that parses
+// must write back to a text that parses to the same value, so a store read
+// from disk always survives its next write.
+
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/PlistXml.h"
+#include "platform/UserDefaults.h"
+
+namespace {
+
+void check(bool condition) {
+    if (!condition) std::abort();
+}
+
+bool holdsDate(const platform::PlistValue& v) {
+    if (v.kind() == platform::PlistValue::Kind::Date) return true;
+    if (const auto* a = v.asArray())
+        for (const auto& item : *a)
+            if (holdsDate(item)) return true;
+    if (const auto* d = v.asDict())
+        for (const auto& entry : *d)
+            if (holdsDate(entry.second)) return true;
+    return false;
+}
+
+const std::string& scratchPath() {
+    static const std::string path = [] {
+        char folder[] = "/tmp/zv-defaults-fuzz-XXXXXX";
+        const char* made = mkdtemp(folder);
+        if (!made) std::abort();
+        static std::string folderPath = made;
+        std::atexit([] {
+            std::remove((folderPath + "/defaults.plist").c_str());
+            rmdir(folderPath.c_str());
+        });
+        return folderPath + "/defaults.plist";
+    }();
+    return path;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const char* text = reinterpret_cast<const char*>(data);
+    if (auto value = platform::parsePlistXml(text, size)) {
+        // Dates keep whole microseconds only; everything else is exact.
+        if (!holdsDate(*value)) {
+            auto written = platform::writePlistXml(*value);
+            check(written.has_value());
+            auto back = platform::parsePlistXml(written->data(), written->size());
+            check(back.has_value() && *back == *value);
+        }
+    }
+
+    const std::string& path = scratchPath();
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) std::abort();
+    std::fwrite(data, 1, size, file);
+    std::fclose(file);
+    platform::UserDefaults defaults(path);
+    check(!defaults.dirty());
+    for (const char* key : {"__launch_count", "__fullscreen", "___IS_SOUND_ON", "a"}) {
+        defaults.hasObject(key);
+        defaults.integerForKey(key);
+        defaults.boolForKey(key);
+        defaults.doubleForKey(key);
+        defaults.stringForKey(key);
+    }
+    return 0;
+}
