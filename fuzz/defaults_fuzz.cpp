@@ -51,7 +51,7 @@ const std::string& scratchPath() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const char* text = reinterpret_cast<const char*>(data);
     if (auto value = platform::parsePlistXml(text, size)) {
-        // Dates keep whole microseconds only; everything else is exact.
+        // Dates keep whole seconds only; everything else is exact.
         if (!holdsDate(*value)) {
             auto written = platform::writePlistXml(*value);
             check(written.has_value());

@@ -37,7 +37,8 @@ public:
     static PlistValue real(double value);
     static PlistValue string(std::string value);
     static PlistValue data(Bytes value);
-    // Seconds since 2001-01-01 00:00:00 UTC, as the XML date element counts.
+    // Seconds since 2001-01-01 00:00:00 UTC, as the XML date element counts
+    // (the XML text keeps whole seconds).
     static PlistValue date(double seconds);
     static PlistValue array(Array value = {});
     static PlistValue dict(Dict value = {});

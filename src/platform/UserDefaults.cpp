@@ -62,7 +62,18 @@ std::string UserDefaults::standardPath() {
     return folder ? *folder + "/defaults.plist" : std::string();
 }
 
+namespace {
+UserDefaults* g_replacement = nullptr;
+} // namespace
+
+UserDefaults* UserDefaults::replaceStandard(UserDefaults* store) {
+    UserDefaults* previous = g_replacement;
+    g_replacement = store;
+    return previous;
+}
+
 UserDefaults& UserDefaults::standard() {
+    if (g_replacement) return *g_replacement;
     // The log sink is made before the store so that it outlives the store's
     // destructor, which may log a failed write at exit.
     setSystemLogSink(setSystemLogSink({}));

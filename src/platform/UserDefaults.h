@@ -25,8 +25,13 @@ namespace platform {
 class UserDefaults {
 public:
     // The process-wide store at its standard place, made on first use (in
-    // memory only when neither XDG_CONFIG_HOME nor HOME names a folder).
+    // memory only when neither XDG_CONFIG_HOME nor HOME names a folder), or
+    // the store a test put in its place.
     static UserDefaults& standard();
+    // Makes standard() answer `store` (not owned; null: the process-wide
+    // store again) and returns the previous replacement. Tests give each
+    // case a store of its own so that no value leaks from one to the next.
+    static UserDefaults* replaceStandard(UserDefaults* store);
     // The standard file's path, or "" when there is none.
     static std::string standardPath();
 

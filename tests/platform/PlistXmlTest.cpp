@@ -44,12 +44,18 @@ TEST(PlistXml, EveryKindReadsBackAsWritten) {
         {"text", PlistValue::string("a <&> \"b\" 'c' \t\n\xC3\xA9")},
         {"bytes", PlistValue::data({0, 1, 0, 255})},
         {"empty", PlistValue::data({})},
-        {"when", PlistValue::date(86400.5)},
+        {"when", PlistValue::date(86400)}, // the format keeps whole seconds
         {"list", PlistValue::array({PlistValue::integer(-1), PlistValue::string("x")})},
         {"group", PlistValue::dict(inner)},
     };
-    const PlistValue value = PlistValue::dict(dict);
-    EXPECT_EQ(roundTrip(value), value);
+    const PlistValue back = roundTrip(PlistValue::dict(dict));
+    ASSERT_TRUE(back.isDict());
+    EXPECT_EQ(back.asDict()->size(), dict.size());
+    for (const auto& [key, item] : dict) {
+        auto found = back.asDict()->find(key);
+        ASSERT_NE(found, back.asDict()->end()) << key;
+        EXPECT_TRUE(found->second == item) << key;
+    }
 }
 
 TEST(PlistXml, NegativeZeroAndNaNAreStoredInTheFormsTheWriterCarries) {
@@ -57,9 +63,9 @@ TEST(PlistXml, NegativeZeroAndNaNAreStoredInTheFormsTheWriterCarries) {
     // canonical forms keeps a value (and a checksum over its bits) stable.
     const PlistValue zero = PlistValue::real(-0.0);
     EXPECT_FALSE(std::signbit(zero.realValue()));
-    EXPECT_EQ(roundTrip(zero), zero);
+    EXPECT_TRUE(roundTrip(zero) == zero);
     const PlistValue nan = PlistValue::real(-std::numeric_limits<double>::quiet_NaN());
-    EXPECT_EQ(roundTrip(nan), nan);
+    EXPECT_TRUE(roundTrip(nan) == nan);
 }
 
 TEST(PlistXml, NumberConversionsKeepLowBitsAndSaturateReals) {

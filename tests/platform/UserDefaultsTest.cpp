@@ -178,9 +178,20 @@ TEST(UserDefaults, AHostileFileGivesAnEmptyStore) {
     }
 }
 
+TEST(UserDefaults, TestsCanPutAStoreInTheStandardPlace) {
+    UserDefaults mine("");
+    UserDefaults* previous = UserDefaults::replaceStandard(&mine);
+    UserDefaults::standard().setBool("___IS_MUSIC_ON", false);
+    EXPECT_TRUE(mine.hasObject("___IS_MUSIC_ON"));
+    UserDefaults::replaceStandard(previous);
+    EXPECT_NE(&UserDefaults::standard(), &mine);
+}
+
 TEST(UserDefaults, TheStandardFileIsUnderTheConfigFolder) {
     const char* saved = std::getenv("XDG_CONFIG_HOME");
     const std::string restore = saved ? saved : "";
+    const char* savedHome = std::getenv("HOME");
+    const std::string restoreHome = savedHome ? savedHome : "";
     setenv("XDG_CONFIG_HOME", "/some/config", 1);
     EXPECT_EQ(UserDefaults::standardPath(), "/some/config/zorvex/defaults.plist");
     setenv("XDG_CONFIG_HOME", "relative/is/ignored", 1);
@@ -190,4 +201,8 @@ TEST(UserDefaults, TheStandardFileIsUnderTheConfigFolder) {
         setenv("XDG_CONFIG_HOME", restore.c_str(), 1);
     else
         unsetenv("XDG_CONFIG_HOME");
+    if (savedHome)
+        setenv("HOME", restoreHome.c_str(), 1);
+    else
+        unsetenv("HOME");
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+extern "C" {
 #include <lauxlib.h>
+}
 
 #include <string>
 

@@ -140,14 +140,11 @@ TEST_F(HashedBackend, AnEditedFileGivesAnEmptyStore) {
 
 TEST_F(HashedBackend, ReorderedEntriesAndSameRemainderStampsStillVerify) {
     const std::string good = savedFile();
-    // Entries of a dictionary in another order: the walk sorts the keys.
-    const std::string group = "<key>data</key>";
-    const auto at = good.find(group);
-    ASSERT_NE(at, std::string::npos);
-    // Move the "ts" entry to the end of the file dictionary.
-    const std::string ts = "\t<key>ts</key>\n\t<integer>1700000000</integer>\n";
-    std::string moved = zvtest::replaceFirst(good, ts, "");
-    moved = zvtest::replaceFirst(moved, "</dict>\n</plist>", ts + "</dict>\n</plist>");
+    // Entries of the store in another order: the walk sorts the keys.
+    const std::string last = "\t\t<key>z_last</key>\n\t\t<string>x</string>\n";
+    ASSERT_NE(good.find(last), std::string::npos);
+    std::string moved = zvtest::replaceFirst(good, last, "");
+    moved = zvtest::replaceFirst(moved, "<key>data</key>\n\t<dict>\n", "<key>data</key>\n\t<dict>\n" + last);
     ASSERT_NE(moved, good);
     EXPECT_TRUE(loadsWithMarker(moved));
     // A stamp with the same remainder by the modulus.
