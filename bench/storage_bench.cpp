@@ -46,7 +46,13 @@ void fill(storage::StorageBackend& b, int keys) {
     b.setBool(false, "is_first_time_played", "data");
 }
 
-std::string textOf(const std::string& path) {
+// Saves a store of `keys` scores at `path`; the file's text.
+std::string savedStore(const std::string& path, int keys) {
+    {
+        storage::HashedVerificationBackend b(path, true);
+        fill(b, keys);
+        b.save();
+    }
     auto text = platform::readWholeFile(path, platform::kMaxPlistBytes);
     return text ? *text : std::string();
 }
@@ -67,12 +73,7 @@ BENCHMARK(BM_Flush)->Arg(10)->Arg(10000)->Unit(benchmark::kMicrosecond);
 void BM_DurableWriteFloor(benchmark::State& state) {
     Folder folder;
     const std::string path = folder.file("userdata.plist");
-    {
-        storage::HashedVerificationBackend b(path, true);
-        fill(b, static_cast<int>(state.range(0)));
-        b.save();
-    }
-    const std::string text = textOf(path);
+    const std::string text = savedStore(path, static_cast<int>(state.range(0)));
     for (auto _ : state)
         if (!platform::writeFileAtomically(path, text)) state.SkipWithError("the write failed");
 }
@@ -81,11 +82,7 @@ BENCHMARK(BM_DurableWriteFloor)->Arg(10)->Arg(10000)->Unit(benchmark::kMicroseco
 void BM_Load(benchmark::State& state) {
     Folder folder;
     const std::string path = folder.file("userdata.plist");
-    {
-        storage::HashedVerificationBackend b(path, true);
-        fill(b, static_cast<int>(state.range(0)));
-        b.save();
-    }
+    savedStore(path, static_cast<int>(state.range(0)));
     for (auto _ : state) {
         storage::HashedVerificationBackend b(path, true);
         if (!b.getBool(true, "is_first_time_played", "data")) continue;
@@ -98,12 +95,7 @@ BENCHMARK(BM_Load)->Arg(10)->Arg(10000)->Unit(benchmark::kMicrosecond);
 void BM_ParseFloor(benchmark::State& state) {
     Folder folder;
     const std::string path = folder.file("userdata.plist");
-    {
-        storage::HashedVerificationBackend b(path, true);
-        fill(b, static_cast<int>(state.range(0)));
-        b.save();
-    }
-    const std::string text = textOf(path);
+    const std::string text = savedStore(path, static_cast<int>(state.range(0)));
     for (auto _ : state) {
         auto value = platform::parsePlistXml(text.data(), text.size());
         benchmark::DoNotOptimize(value);

@@ -3,14 +3,12 @@
 // must write back to a text that parses to the same value, so a store read
 // from disk always survives its next write.
 
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "ScratchFile.h"
 #include "platform/PlistXml.h"
 #include "platform/UserDefaults.h"
 
@@ -31,21 +29,6 @@ bool holdsDate(const platform::PlistValue& v) {
     return false;
 }
 
-const std::string& scratchPath() {
-    static const std::string path = [] {
-        char folder[] = "/tmp/zv-defaults-fuzz-XXXXXX";
-        const char* made = mkdtemp(folder);
-        if (!made) std::abort();
-        static std::string folderPath = made;
-        std::atexit([] {
-            std::remove((folderPath + "/defaults.plist").c_str());
-            rmdir(folderPath.c_str());
-        });
-        return folderPath + "/defaults.plist";
-    }();
-    return path;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -60,11 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
 
-    const std::string& path = scratchPath();
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) std::abort();
-    std::fwrite(data, 1, size, file);
-    std::fclose(file);
+    const std::string& path = fuzzsupport::writeScratchFile("defaults.plist", data, size);
     platform::UserDefaults defaults(path);
     check(!defaults.dirty());
     for (const char* key : {"__launch_count", "__fullscreen", "___IS_SOUND_ON", "a"}) {

@@ -1,16 +1,16 @@
 // Arbitrary bytes as a save file. Loading must return (never crash or
-// recurse without bound), and the store must be empty unless the file
-// verified; walking a loaded store (keys, every getter, the checksum) must
-// hold too.
-
-#include <unistd.h>
+// recurse without bound), and the store must be empty unless the file's
+// checksum matches its data; walking a loaded store (keys, every getter)
+// must hold too.
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
+#include "ScratchFile.h"
+#include "platform/PlistXml.h"
 #include "platform/storage/HashedVerificationBackend.h"
 
 namespace {
@@ -19,32 +19,32 @@ void check(bool condition) {
     if (!condition) std::abort();
 }
 
-const std::string& scratchPath() {
-    static const std::string path = [] {
-        char folder[] = "/tmp/zv-savefile-fuzz-XXXXXX";
-        const char* made = mkdtemp(folder);
-        if (!made) std::abort();
-        static std::string folderPath = made;
-        std::atexit([] {
-            std::remove((folderPath + "/userdata.plist").c_str());
-            rmdir(folderPath.c_str());
-        });
-        return folderPath + "/userdata.plist";
-    }();
-    return path;
+// True when the text is a save file whose checksum matches its data.
+bool verifies(const uint8_t* data, size_t size) {
+    auto file = platform::parsePlistXml(reinterpret_cast<const char*>(data), size);
+    if (!file || !file->isDict()) return false;
+    const auto& parts = *file->asDict();
+    auto store = parts.find("data");
+    auto ts = parts.find("ts");
+    auto sum = parts.find("checksum");
+    if (store == parts.end() || ts == parts.end() || sum == parts.end()) return false;
+    if (!store->second.isDict() || !ts->second.isNumber() ||
+        sum->second.kind() != platform::PlistValue::Kind::Data || sum->second.dataValue().size() != 16)
+        return false;
+    uint8_t digest[16];
+    storage::HashedVerificationBackend::checksum(*store->second.asDict(), ts->second.intValue(),
+                                                 storage::getVerificationTable(1), digest);
+    return std::memcmp(digest, sum->second.dataValue().data(), 16) == 0;
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string& path = scratchPath();
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) std::abort();
-    std::fwrite(data, 1, size, file);
-    std::fclose(file);
+    const std::string& path = fuzzsupport::writeScratchFile("userdata.plist", data, size);
 
     storage::HashedVerificationBackend backend(path, true);
     check(!backend.dirty());
+    if (!backend.keys(nullptr).empty()) check(verifies(data, size));
     for (const auto& [key, group] : backend.keys(nullptr)) {
         const char* g = group.empty() ? nullptr : group.c_str();
         backend.getBool(false, key.c_str(), g);

@@ -5,27 +5,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
-#include <vector>
 
-#include "platform/SystemLog.h"
 #include "platform/UserDefaults.h"
+#include "support/CapturedSystemLog.h"
 #include "support/TempFolder.h"
 
 using platform::UserDefaults;
-
-namespace {
-
-struct LogLines {
-    std::vector<std::string> lines;
-    platform::ScopedSystemLogSink sink{[this](const std::string& l) { lines.push_back(l); }};
-    bool contains(const std::string& text) const {
-        for (const auto& l : lines)
-            if (l.find(text) != std::string::npos) return true;
-        return false;
-    }
-};
-
-} // namespace
 
 TEST(UserDefaults, ValuesPersistWithTheirTypesInAPrivateFile) {
     zvtest::TempFolder folder;
@@ -136,7 +121,7 @@ TEST(UserDefaults, AFailedWriteKeepsTheStoreDirtyUntilAWriteSucceeds) {
     zvtest::TempFolder folder;
     folder.write("blocker", "a file where the folder should be");
     const std::string path = folder.file("blocker/defaults.plist");
-    LogLines log;
+    zvtest::CapturedSystemLog log;
     UserDefaults d(path);
     d.setInteger("__launch_count", 3);
     EXPECT_FALSE(d.synchronize());
@@ -150,7 +135,7 @@ TEST(UserDefaults, AFailedWriteKeepsTheStoreDirtyUntilAWriteSucceeds) {
 }
 
 TEST(UserDefaults, SettersRefuseTextTheFileCannotCarry) {
-    LogLines log;
+    zvtest::CapturedSystemLog log;
     UserDefaults d("");
     d.setBool(std::string("k\0ey", 4), true);
     d.setString("name", "bad \xFF");
@@ -168,7 +153,7 @@ TEST(UserDefaults, AHostileFileGivesAnEmptyStore) {
         "", "garbage", "<plist><array><integer>1</integer></array></plist>",
         "<plist><dict><key>a</key><integer>1</integer>", // cut short
     };
-    LogLines log;
+    zvtest::CapturedSystemLog log;
     for (const std::string& text : {std::string(files[0]), std::string(files[1]),
                                     std::string(files[2]), std::string(files[3]), deep}) {
         UserDefaults d(folder.write("defaults.plist", text));

@@ -1,23 +1,11 @@
 #pragma once
-// Helpers shared by the storage tests: log capture and text surgery on a
-// saved file.
+// Text surgery on a saved file for the storage tests.
 
 #include <string>
-#include <vector>
 
-#include "platform/SystemLog.h"
+#include "support/CapturedSystemLog.h"
 
 namespace zvtest {
-
-struct CapturedSystemLog {
-    std::vector<std::string> lines;
-    platform::ScopedSystemLogSink sink{[this](const std::string& l) { lines.push_back(l); }};
-    bool contains(const std::string& text) const {
-        for (const auto& l : lines)
-            if (l.find(text) != std::string::npos) return true;
-        return false;
-    }
-};
 
 // `text` with the first occurrence of `from` replaced by `to` (unchanged
 // when there is none).
