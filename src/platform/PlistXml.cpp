@@ -243,6 +243,9 @@ bool isPlistText(const std::string& text) {
 std::optional<PlistValue> parsePlistXml(const char* text, std::size_t length) {
     if (!text || length == 0 || length > kMaxPlistBytes) return std::nullopt;
     if (plistNestingBound(text, length) > kMaxPlistDepth) return std::nullopt;
+    // XML has no zero character, and libplist aborts the process (a failed
+    // assertion) on a string or key holding a zero byte.
+    if (std::memchr(text, '\0', length)) return std::nullopt;
     plist_t root = nullptr;
     plist_from_xml(text, static_cast<uint32_t>(length), &root);
     PlistPtr owner(root);

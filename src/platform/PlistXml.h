@@ -8,7 +8,8 @@
 // under-counts: every "<dict" or "<array" opens a level wherever it stands
 // (also inside comments and character data), only an exact "</dict>" or
 // "</array>" outside them closes one, and only an exact "<dict/>" or
-// "<array/>" is empty.
+// "<array/>" is empty. A text holding a zero byte is refused as well (XML
+// has no such character, and the library aborts on one inside a string).
 
 #include <cstddef>
 #include <optional>

@@ -120,6 +120,11 @@ TEST(PlistXml, TooDeepOrTooLargeTextIsRefusedBeforeParsing) {
     EXPECT_FALSE(platform::parsePlistXml(large.data(), large.size()).has_value());
     for (const char* bad : {"", "garbage", "<plist><dict><key>a</key>", "<plist><integer>"})
         EXPECT_FALSE(platform::parsePlistXml(bad, std::strlen(bad)).has_value()) << bad;
+    // A zero byte inside a string or key (found by fuzzing: the library
+    // aborted on it).
+    for (const std::string zero : {std::string("<plist><string>\0</string></plist>", 33),
+                                   std::string("<plist><dict><key>a\0</key><true/></dict></plist>", 48)})
+        EXPECT_FALSE(platform::parsePlistXml(zero.data(), zero.size()).has_value());
 }
 
 TEST(PlistXml, TextTheFormatCanCarry) {
