@@ -122,7 +122,7 @@ TEST(PlistXml, TooDeepOrTooLargeTextIsRefusedBeforeParsing) {
         EXPECT_FALSE(platform::parsePlistXml(bad, std::strlen(bad)).has_value()) << bad;
     // A zero byte inside a string or key (found by fuzzing: the library
     // aborted on it).
-    for (const std::string zero : {std::string("<plist><string>\0</string></plist>", 33),
+    for (const std::string& zero : {std::string("<plist><string>\0</string></plist>", 33),
                                    std::string("<plist><dict><key>a\0</key><true/></dict></plist>", 48)})
         EXPECT_FALSE(platform::parsePlistXml(zero.data(), zero.size()).has_value());
 }
