@@ -74,10 +74,12 @@ UserDefaults* UserDefaults::replaceStandard(UserDefaults* store) {
 
 UserDefaults& UserDefaults::standard() {
     if (g_replacement) return *g_replacement;
-    // The log sink is made before the store so that it outlives the store's
-    // destructor, which may log a failed write at exit.
-    setSystemLogSink(setSystemLogSink({}));
-    static UserDefaults store(standardPath());
+    static UserDefaults store = [] {
+        // The log sink is made before the store so that it outlives the
+        // store's destructor, which may log a failed write at exit.
+        setSystemLogSink(setSystemLogSink({}));
+        return UserDefaults(standardPath());
+    }();
     return store;
 }
 
