@@ -1,6 +1,7 @@
 #pragma once
 // A file in a private temporary folder that a fuzz target rewrites with each
-// input; the folder goes when the target exits.
+// input; the folder goes when the target exits. The program's system log
+// (one line per rejected file) is silenced while the target runs.
 
 #include <unistd.h>
 
@@ -8,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
+#include "platform/SystemLog.h"
 
 namespace fuzzsupport {
 
@@ -21,6 +24,7 @@ inline const std::string& writeScratchFile(const char* name, const uint8_t* data
         if (!mkdtemp(pattern)) std::abort();
         folder = pattern;
         path = folder + "/" + name;
+        platform::setSystemLogSink([](const std::string&) {});
         std::atexit([] {
             std::remove(path.c_str());
             rmdir(folder.c_str());
