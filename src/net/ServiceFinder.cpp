@@ -120,6 +120,7 @@ bool ServiceFinder::startBrowse(Found found, const std::string& type, const std:
         return false;
     }
     m_ref = ref;
+    m_api = api;
     m_fd = api->refSockFd(ref);
     m_done = false;
     return true;
@@ -151,7 +152,7 @@ void ServiceFinder::browseReply(DnsSdRef, DnsSdFlags flags, uint32_t, DnsSdError
 }
 
 bool ServiceFinder::update() {
-    const DnsSdApi* api = dnsSd();
+    const DnsSdApi* api = m_api;
     if (!m_ref || !api) return false;
     const int ready = waitReadable(*api, m_fd, 0);
     if (ready < 0) {
@@ -192,13 +193,10 @@ void ServiceFinder::stop() {
 }
 
 void ServiceFinder::release() {
-    if (m_ref) {
-        // The table cannot change from complete to missing while a
-        // reference lives, except in tests that swap it; then leak rather
-        // than call the wrong library.
-        if (const DnsSdApi* api = dnsSd()) api->refDeallocate(m_ref);
-    }
+    // The reference goes back to the library that made it.
+    if (m_ref && m_api) m_api->refDeallocate(m_ref);
     m_ref = nullptr;
+    m_api = nullptr;
     m_fd = -1;
     m_deadline = 0.0;
 }

@@ -73,6 +73,7 @@ private:
     Found m_found;
     double m_deadline = 0.0;
     DnsSdRef m_ref = nullptr;
+    const DnsSdApi* m_api = nullptr; // the library m_ref belongs to
     int m_fd = -1;
     bool m_done = false;
 

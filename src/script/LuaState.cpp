@@ -24,6 +24,7 @@ extern "C" {
 #include "script/LuaValue.h"
 #include "script/bindings/DeviceBindings.h"
 #include "script/bindings/MathBindings.h"
+#include "script/bindings/NetBindings.h"
 #include "script/bindings/ScalarVectorBindings.h"
 #include "script/evt/NamedEvents.h"
 
@@ -203,9 +204,15 @@ bool openStandardLibraries(lua_State* L) {
     return true;
 }
 
-// The process-wide debugger connection is published as dbg.connection once
-// the networking layer provides it.
-void bindDebuggerConnection() {}
+// The process-wide debugger connection (made by the first call) becomes
+// dbg.connection; the same object after every reboot.
+void bindDebuggerConnection() {
+    try {
+        publishDebuggerConnection(state);
+    } catch (const std::exception& error) {
+        dbg::print("lua::bindDebuggerConnection: %s", error.what());
+    }
+}
 
 const char* const kPrintChunk =
     "print = function(...)\n"
@@ -216,16 +223,15 @@ const char* const kPrintChunk =
 
 // The core script modules, in registration order, run under lua_pcall (a
 // Lua error of a registration, say a handed-in state whose global of a module
-// name is no table, is caught as well). net joins this list once it is
-// built. The math registration makes the table dbg (with dbg.print)
-// before bindEvents adds dbg.onPrint to the same table.
+// name is no table, is caught as well). The math registration makes the
+// table dbg (with dbg.print) before bindEvents adds dbg.onPrint to the same table.
 int registerCoreModules(lua_State* L) {
     {
         std::string failure;
         try {
             luabind::open(L);
             guardInstanceOperators(L);
-            luabind::module(L)[bindScalarVectors(), bindMath()];
+            luabind::module(L)[bindScalarVectors(), bindMath(), bindNet()];
             bindJson(L);
             luabind::module(L)[bindDevice()];
             bindEvents(L);

@@ -103,6 +103,11 @@ TEST(ConnectionTest, ListenerAcceptsOnePeerAndRecordsItsAddress) {
     connection.update(); // nobody yet: still listening
     EXPECT_EQ(connection.state(), Connection::LISTENING);
     EXPECT_EQ(connection.info().name, "");
+    // Reading or writing before a peer is there leaves the listener alone.
+    char buffer[4];
+    EXPECT_EQ(connection.read(buffer, 4), 0);
+    EXPECT_EQ(connection.write("abcd", 4), 0);
+    EXPECT_EQ(connection.state(), Connection::LISTENING);
 
     Peer first;
     ASSERT_TRUE(first.connectTo(port));
