@@ -11,5 +11,8 @@ function(zv_add_test name)
   target_link_libraries(${name} PRIVATE zv_options ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
+    # Listing the cases starts the binary; under a loaded sanitizer build the
+    # default 5 s is not always enough.
+    DISCOVERY_TIMEOUT 120
     PROPERTIES TIMEOUT 120)
 endfunction()

@@ -16,7 +16,9 @@ namespace net {
 
 namespace {
 
-std::string text(const char* value) { return value ? std::string(value) : std::string(); }
+std::string text(const char* value) {
+    return value ? std::string(value) : std::string();
+}
 
 // What one resolve step's reply left behind.
 struct ResolveContext {
@@ -83,9 +85,42 @@ Step awaitReply(const DnsSdApi& api, DnsSdRef ref, const ResolveContext& state, 
     }
 }
 
+// What the log says when a query of the resolve gets no reply.
+struct QueryTexts {
+    const char* timedOut;
+    const char* socketError; // one %s: the socket's error text
+};
+
+// Waits for the reply of `ref` (see awaitReply), releases `ref`, and logs
+// why there was none. True when the reply's callback ran.
+bool finishQuery(const DnsSdApi& api, DnsSdRef ref, const ResolveContext& state, double start,
+                 int limitMs, const QueryTexts& texts) {
+    DnsSdError processError = 0;
+    int socketError = 0;
+    const Step step = awaitReply(api, ref, state, start, limitMs, processError, socketError);
+    api.refDeallocate(ref);
+    switch (step) {
+    case Step::TimedOut:
+        dbg::print("%s", texts.timedOut);
+        return false;
+    case Step::SocketError:
+        dbg::print(texts.socketError, errorString(socketError).c_str());
+        return false;
+    case Step::ProcessError:
+        dbg::print("Error processing service resolution result: %i",
+                   static_cast<int>(processError));
+        return false;
+    case Step::Replied:
+        break;
+    }
+    return true;
+}
+
 } // namespace
 
-ServiceFinder::~ServiceFinder() { release(); }
+ServiceFinder::~ServiceFinder() {
+    release();
+}
 
 bool ServiceFinder::find(Found found, const std::string& type, const std::string& name,
                          double timeout) {
@@ -219,23 +254,9 @@ ConnectionInfo ServiceFinder::resolve(ServiceSearch& search, double timeout) {
     }
     const int limitMs = limitMilliseconds(timeout);
     const double start = timer::getTime();
-    DnsSdError processError = 0;
-    int socketError = 0;
-    Step step = awaitReply(*api, ref, state, start, limitMs, processError, socketError);
-    api->refDeallocate(ref);
-    switch (step) {
-    case Step::TimedOut:
-        dbg::print("Service resolution timed out.");
+    if (!finishQuery(*api, ref, state, start, limitMs,
+                     {"Service resolution timed out.", "Socket error resolving service: %s"}))
         return ConnectionInfo();
-    case Step::SocketError:
-        dbg::print("Socket error resolving service: %s", errorString(socketError).c_str());
-        return ConnectionInfo();
-    case Step::ProcessError:
-        dbg::print("Error processing service resolution result: %i", static_cast<int>(processError));
-        return ConnectionInfo();
-    case Step::Replied:
-        break;
-    }
     if (search.host.empty() || search.port == 0) {
         dbg::print("Failed to resolve service.");
         return ConnectionInfo();
@@ -250,21 +271,10 @@ ConnectionInfo ServiceFinder::resolve(ServiceSearch& search, double timeout) {
         dbg::print("Failed to query service's ip: %i", static_cast<int>(error));
         return ConnectionInfo();
     }
-    step = awaitReply(*api, ref, state, start, limitMs, processError, socketError);
-    api->refDeallocate(ref);
-    switch (step) {
-    case Step::TimedOut:
-        dbg::print("Service resolution timed out while querying ip.");
+    if (!finishQuery(*api, ref, state, start, limitMs,
+                     {"Service resolution timed out while querying ip.",
+                      "Socket error querying service's ip: %s"}))
         return ConnectionInfo();
-    case Step::SocketError:
-        dbg::print("Socket error querying service's ip: %s", errorString(socketError).c_str());
-        return ConnectionInfo();
-    case Step::ProcessError:
-        dbg::print("Error processing service resolution result: %i", static_cast<int>(processError));
-        return ConnectionInfo();
-    case Step::Replied:
-        break;
-    }
     if (search.ip == 0) {
         dbg::print("Failed to query service's ip.");
         return ConnectionInfo();

@@ -73,17 +73,22 @@ TEST_F(GameEventTest, SubscribersRunInSubscriptionOrderAndARaisingOneStopsNoOthe
     EXPECT_NE(errors[0].find("subscriber fails"), std::string::npos);
 }
 
+// A Lua subscriber that keeps the last context it received in `kept`.
+constexpr const char* kKeeper = "function keep(t, ctx) kept = ctx end\n"
+                                "onGameEvent:subscribe(keep, {})\n";
+// Two cycles, so objects with finalisers are gone too.
+constexpr const char* kFullCollection = "collectgarbage('collect')\n"
+                                        "collectgarbage('collect')\n";
+
 TEST_F(GameEventTest, KeptContextOutlivesThePublishersAndSeesLaterTableChanges) {
-    run("function keep(t, ctx) kept = ctx end\n"
-        "onGameEvent:subscribe(keep, {})\n"
+    run(std::string(kKeeper) +
         "do\n"
         "  local message = {message = 'fullscreen'}\n"
         "  local context = GameContext(nil, message)\n"
         "  onGameEvent:publish(context)\n"
         "  message.message = 'more_games'\n"
-        "end\n"
-        "collectgarbage('collect')\n"
-        "collectgarbage('collect')\n"
+        "end\n" +
+        kFullCollection +
         "read = kept.context.message .. ' ' .. tostring(kept.game)\n"
         "kept.context = 5\n"
         "read2 = kept.context");
@@ -93,15 +98,12 @@ TEST_F(GameEventTest, KeptContextOutlivesThePublishersAndSeesLaterTableChanges) 
 }
 
 TEST_F(GameEventTest, GameOfAKeptContextReadsNilOnceTheGameIsDeleted) {
-    run("function keep(t, ctx) kept = ctx end\n"
-        "onGameEvent:subscribe(keep, {})\n"
+    run(std::string(kKeeper) +
         "game = Game()\n"
         "onGameEvent:publish(GameContext(game))\n"
         "before = tostring(kept.game == game)\n"
-        "game = nil\n"
-        "collectgarbage('collect')\n"
-        "collectgarbage('collect')\n"
-        "after = tostring(kept.game)");
+        "game = nil\n" +
+        kFullCollection + "after = tostring(kept.game)");
     EXPECT_EQ(global("before"), "true");
     EXPECT_EQ(global("after"), "nil");
 }

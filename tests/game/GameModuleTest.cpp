@@ -27,11 +27,12 @@ TEST_F(GameModuleTest, EveryStartedStateGetsTheGameClasses) {
         start();
         run("kinds = ''\n"
             "for _, v in ipairs({Game, ImageManager, ZorvexEngine, MainGame, CollidableActor,\n"
-            "                    Walls, Ticker, GameContext, evt.GameContextEvent, onGameEvent}) "
+            "                    Walls, Ticker, GameContext, evt.GameContextEvent, onGameEvent,\n"
+            "                    UserData}) "
             "do\n"
             "  kinds = kinds .. type(v):sub(1, 1)\n"
             "end");
-        EXPECT_EQ(global("kinds"), "uuuuuuuuuu");
+        EXPECT_EQ(global("kinds"), "uuuuuuuuuuu");
     }
     EXPECT_TRUE(errors.empty());
 }

@@ -11,6 +11,7 @@
 #include "game/bindings/GameActorBindings.h"
 #include "game/bindings/GameContextBindings.h"
 #include "game/bindings/ImageManagerBindings.h"
+#include "game/bindings/UserDataBindings.h"
 #include "script/BindClass.h"
 #include "script/LuaState.h"
 #include "script/bindings/EngineModule.h"
@@ -43,6 +44,7 @@ void bindGameModule(lua_State* L) {
                .def_readwrite("paused", &MainGame::paused),
            bindCollidableActor(), bindWalls(), bindTicker(), bindGameContext()];
     bindGameContextEvent(L);
+    luabind::module(L)[bindUserData()];
 }
 
 void installGameModuleBinder() {

@@ -8,7 +8,8 @@
 //                    pushed); property paused (bool); the casts
 //   CollidableActor, Walls, Ticker   (GameActorBindings.h)
 //   GameContext      (GameContextBindings.h)
-// then evt.GameContextEvent and the global onGameEvent.
+// then evt.GameContextEvent, the global onGameEvent, and last UserData, the
+// player's record (UserDataBindings.h).
 //
 // installGameModuleBinder subscribes a binder to "onLuaStartup", so that
 // every state lua::initialize starts (a restarted one too) gets these
