@@ -43,23 +43,23 @@ test-asan: build-asan
 
 test: test-normal test-asan
 
-# The game host on a resource bundle. Without a display it runs under Xvfb
-# for RUN_SECONDS and saves its last frame as RUN_SCREENSHOT, or, without
-# xvfb-run, only says so.
-RUN_BUNDLE ?= tests/game/bundle
-RUN_SECONDS ?= 10
-RUN_SCREENSHOT ?= build/zorvex-screenshot.png
+# The game: build/zorvex on its own bundle build/Resources. Without a
+# display it runs under Xvfb for RUN_SECONDS and saves its last frame as
+# RUN_SCREENSHOT. RUN_ARGS adds options (--resources DIR, --input FILE, ...).
+RUN_SECONDS ?= 6
+RUN_SCREENSHOT ?= $(CURDIR)/build/zorvex-screenshot.png
+RUN_ARGS ?=
 run: build
 	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
-	    build/src/platform/zorvex $(RUN_BUNDLE); \
+	    build/zorvex $(RUN_ARGS); \
 	elif command -v xvfb-run >/dev/null 2>&1; then \
 	    echo "No display (DISPLAY and WAYLAND_DISPLAY are empty): running the game under Xvfb for $(RUN_SECONDS) s."; \
-	    xvfb-run -a -s "-screen 0 1280x1024x24" build/src/platform/zorvex $(RUN_BUNDLE) \
+	    xvfb-run -a -s "-screen 0 1280x1024x24" build/zorvex $(RUN_ARGS) \
 	        --seconds $(RUN_SECONDS) --screenshot $(RUN_SCREENSHOT) && \
-	    echo "Its last frame is in $(RUN_SCREENSHOT)."; \
+	    echo "A picture of its last frame: $(RUN_SCREENSHOT)"; \
 	else \
 	    echo "No display (DISPLAY and WAYLAND_DISPLAY are empty) and no xvfb-run to stand in for one:"; \
-	    echo "the game is built (build/src/platform/zorvex) but not started. Run 'make run' on a desktop."; \
+	    echo "the game is built (build/zorvex) but not started. Run 'make run' on a desktop."; \
 	fi
 
 bench: build

@@ -6,10 +6,21 @@
 # point it at another bundle to build in that bundle's digests. When the
 # bundle is itself a build product, ZV_INTEGRITY_BUNDLE_TARGET names the
 # target that makes it, so its files exist before they are hashed.
-set(ZV_INTEGRITY_BUNDLE "${CMAKE_SOURCE_DIR}/tests/game/integrity/bundle"
+# By default the program carries the digests of its own bundle, the
+# Resources folder the build lays out beside the executable (ZvBundle.cmake).
+set(ZV_OWN_BUNDLE "${CMAKE_BINARY_DIR}/Resources")
+set(ZV_INTEGRITY_BUNDLE "${ZV_OWN_BUNDLE}"
     CACHE PATH "Bundle whose manifest and script digests are built into the program")
-set(ZV_INTEGRITY_BUNDLE_TARGET ""
+set(ZV_INTEGRITY_BUNDLE_TARGET "zv_bundle"
     CACHE STRING "Target that makes ZV_INTEGRITY_BUNDLE before it is hashed (empty: none)")
+# A build folder configured before the program had a bundle of its own
+# still holds the earlier default: it follows the new one.
+if(ZV_INTEGRITY_BUNDLE STREQUAL "${CMAKE_SOURCE_DIR}/tests/game/integrity/bundle")
+  set(ZV_INTEGRITY_BUNDLE "${ZV_OWN_BUNDLE}" CACHE PATH
+      "Bundle whose manifest and script digests are built into the program" FORCE)
+  set(ZV_INTEGRITY_BUNDLE_TARGET "zv_bundle" CACHE STRING
+      "Target that makes ZV_INTEGRITY_BUNDLE before it is hashed (empty: none)" FORCE)
+endif()
 
 # zv_integrity_data(TARGET BUNDLE FUNCTION): adds to TARGET a source that
 # defines `const zv::IntegrityData& zv::FUNCTION()` with the digests of

@@ -60,8 +60,11 @@ void EngineMouseToTouchMapper::cancelTouch() {
 }
 
 Vector2<float> EngineMouseToTouchMapper::transformedMousePoint(int x, int y) const {
+    // Relative to the view's frame (the whole window unless fullscreen).
+    int vx = 0, vy = 0;
+    m_view.viewPoint(x, y, vx, vy);
     const Vector2<float> size = m_view.size();
-    return transformPoint(static_cast<float>(x), static_cast<float>(y), size.x, size.y);
+    return transformPoint(static_cast<float>(vx), static_cast<float>(vy), size.x, size.y);
 }
 
 Vector2<float> EngineMouseToTouchMapper::transformPoint(float x, float y, float width,

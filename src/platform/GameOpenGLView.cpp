@@ -8,6 +8,7 @@
 #include "engine/Engine.h"
 #include "engine/Game.h"
 #include "engine/camera/Camera.h"
+#include "platform/BackgroundView.h"
 #include "platform/EngineKeyboardMapper.h"
 #include "platform/EngineMouseToTouchMapper.h"
 #include "platform/GLCheck.h"
@@ -109,7 +110,16 @@ void GameOpenGLView::drawFrame() {
         setCameraSize(game->getWindowCamera(), viewSize);
     }
     const double start = m_loop.now();
+    const platform::Rect place = frame();
+    const bool offscreen =
+        m_hasOwnFrame && m_offscreen.begin(static_cast<int>(place.width), static_cast<int>(place.height));
     m_engine->runFrame();
+    if (offscreen) {
+        m_offscreen.end();
+        platform::BackgroundView::draw();
+        m_offscreen.copyTo(static_cast<int>(place.x), static_cast<int>(place.y),
+                                 static_cast<int>(place.width), static_cast<int>(place.height));
+    }
     if (m_frameDrawn) m_frameDrawn(m_framesDrawn + 1);
     m_window.swapBuffers();
     m_frameTimer.frameDrawn(start);
@@ -117,8 +127,35 @@ void GameOpenGLView::drawFrame() {
 }
 
 Vector2<float> GameOpenGLView::size() const {
-    return Vector2<float>(static_cast<float>(m_window.width()),
-                          static_cast<float>(m_window.height()));
+    const platform::Rect place = frame();
+    return Vector2<float>(place.width, place.height);
+}
+
+platform::Rect GameOpenGLView::frame() const {
+    if (m_hasOwnFrame) return m_frame;
+    return {0.0f, 0.0f, static_cast<float>(m_window.width()),
+            static_cast<float>(m_window.height())};
+}
+
+void GameOpenGLView::setFrame(const platform::Rect& frame) {
+    m_frame = frame;
+    m_hasOwnFrame = true;
+}
+
+void GameOpenGLView::followWindow() {
+    m_hasOwnFrame = false;
+    if (m_window.makeCurrent()) m_offscreen.release();
+}
+
+bool GameOpenGLView::viewPoint(int x, int y, int& viewX, int& viewY) const {
+    const platform::Rect place = frame();
+    // The frame's top edge, counted from the window's top.
+    const float top = static_cast<float>(m_window.height()) - (place.y + place.height);
+    const float fx = static_cast<float>(x) - place.x;
+    const float fy = static_cast<float>(y) - top;
+    viewX = static_cast<int>(fx);
+    viewY = static_cast<int>(fy);
+    return fx >= 0.0f && fy >= 0.0f && fx <= place.width && fy <= place.height;
 }
 
 void GameOpenGLView::handleEvent(const SDL_Event& event) {
@@ -172,7 +209,10 @@ void GameOpenGLView::keyUp(const SDL_KeyboardEvent& event) {
 }
 
 void GameOpenGLView::mouseButton(const SDL_MouseButtonEvent& event) {
-    if (m_mouseMapper) {
+    int vx = 0, vy = 0;
+    // A press on the bars beside a fullscreen view reaches no game.
+    const bool inside = viewPoint(event.x, event.y, vx, vy);
+    if (m_mouseMapper && (inside || event.type == SDL_MOUSEBUTTONUP)) {
         if (event.type == SDL_MOUSEBUTTONDOWN)
             m_mouseMapper->mouseDown(event);
         else

@@ -16,6 +16,12 @@
 // cursor after 2.5 s without mouse activity over the window (the next
 // movement shows it again).
 //
+// The view fills its window unless given a frame of its own (fullscreen
+// display): it then draws at the frame's size into an offscreen target,
+// paints the rest of the window black and puts its picture at the frame's
+// place; mouse points are taken relative to the frame, and presses outside
+// it reach no game.
+//
 // Main thread only. The window and the loop must outlive the view; the
 // engine given to setEngine must outlive the view or be replaced first.
 
@@ -26,7 +32,9 @@
 #include <utility>
 
 #include "engine/math/Vector2.h"
+#include "platform/DisplayGeometry.h"
 #include "platform/FrameTimer.h"
+#include "platform/OffscreenTarget.h"
 #include "platform/RunLoopTimer.h"
 
 namespace engine {
@@ -88,8 +96,18 @@ public:
         m_frameDrawn = std::move(handler);
     }
 
-    // The view's size: its window's, in window coordinates (equal to pixels).
+    // The view's size: its frame's, in window coordinates (equal to pixels).
     Vector2<float> size() const;
+    // The view's place in its window (origin at the bottom left): the whole
+    // window unless a frame was set.
+    platform::Rect frame() const;
+    // Pins the view to `frame` inside its window; followWindow undoes it.
+    void setFrame(const platform::Rect& frame);
+    void followWindow();
+    bool hasOwnFrame() const { return m_hasOwnFrame; }
+    // A window point (origin at the top left) in the view's coordinates
+    // (origin at the view's top left); false when it lies outside the view.
+    bool viewPoint(int x, int y, int& viewX, int& viewY) const;
 
     // One event of the loop; events of other windows are ignored.
     void handleEvent(const SDL_Event& event);
@@ -131,4 +149,7 @@ private:
     std::function<void(long)> m_frameDrawn;
     int m_handlerId = 0;
     int m_observerId = 0;
+    bool m_hasOwnFrame = false;
+    platform::Rect m_frame;
+    platform::OffscreenTarget m_offscreen;
 };

@@ -1,19 +1,20 @@
-// The game host: a minimal start-up in the shell's order, then the main loop
-// until the window closes.
+// The application: the main window and its game view, the application
+// delegate's start-up over them, then the main loop until the application
+// ends (the game's "quit", the window's close, SIGINT or SIGTERM).
 //
-//   zorvex [BUNDLE] [--seconds N] [--frames N] [--screenshot FILE]
+//   zorvex [--resources DIR] [--seconds N] [--frames N] [--screenshot FILE]
+//          [--input FILE]
 //
-// BUNDLE is the folder standing in for the application bundle's resources
-// (it holds "manifest.json"); default: tests/game/bundle under the current
-// folder (the repository's root, where `make run` starts it). With
-// --seconds the program quits by itself after N seconds, with --frames
-// after drawing N frames (whichever comes first). --screenshot saves the
-// last frame drawn as a PNG file: the frame that ends the run (it needs
-// --seconds or --frames).
+// The resources (the bundle: "manifest.json" and the folders it names) are
+// the folder "Resources" beside the executable unless --resources (or a
+// lone folder argument) names another. With --seconds the program quits by
+// itself after N seconds, with --frames after drawing N frames (whichever
+// comes first); --screenshot saves the frame that ends the run as a PNG
+// file. --input plays a file of scripted input (platform/InputScript.h).
 //
-// The window and its GL context come first, as the view's window does on
-// the desktop: scripts load textures from the engine's initialize on.
-// Quitting runs no engine, game or Lua teardown.
+// The window, loop, view and delegate are function-local statics made
+// before anything that holds GL objects, so they outlive the resource
+// caches at exit. Quitting runs no engine, game or Lua teardown.
 
 #include <SDL.h>
 
@@ -22,44 +23,48 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <string>
 #include <sys/stat.h>
 
 #include "engine/ActorAssets.h"
-#include "engine/Random.h"
-#include "engine/Timer.h"
 #include "engine/input/KeyModifierState.h"
 #include "game/ZorvexEngine.h"
 #include "game/bindings/GameModule.h"
 #include "platform/AllocatorTuning.h"
-#include "platform/GLWindow.h"
+#include "platform/AppActivity.h"
+#include "platform/GameAppDelegate.h"
 #include "platform/GameOpenGLView.h"
+#include "platform/GameWindow.h"
+#include "platform/InputScript.h"
 #include "platform/KeyCodes.h"
 #include "platform/RunLoop.h"
 #include "platform/RunLoopTimer.h"
 #include "platform/Screenshot.h"
+#include "platform/SystemServices.h"
+#include "platform/UrlOpener.h"
 #include "resources/CachedActorAssets.h"
 #include "resources/Files.h"
 #include "resources/Renderer.h"
-#include "script/LuaState.h"
 
 namespace {
 
 struct Arguments {
-    std::string bundle = "tests/game/bundle";
-    double seconds = 0.0; // 0: until the window closes
+    std::string resources;
+    double seconds = 0.0; // 0: until the application ends
     long frames = 0;      // 0: no limit
     std::string screenshot;
+    std::string input;
 };
 
-const char kUsage[] = "usage: zorvex [BUNDLE] [--seconds N] [--frames N] [--screenshot FILE]\n";
+const char kUsage[] = "usage: zorvex [--resources DIR] [--seconds N] [--frames N] "
+                      "[--screenshot FILE] [--input FILE]\n";
 
 // False (with a message) for arguments it does not understand.
 bool parseArguments(int argc, char** argv, Arguments& out) {
-    bool haveBundle = false;
+    bool haveResources = false;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) {
+        const bool hasValue = i + 1 < argc && argv[i + 1][0] != '\0';
+        if (std::strcmp(argv[i], "--seconds") == 0 && hasValue) {
             char* end = nullptr;
             errno = 0;
             out.seconds = std::strtod(argv[++i], &end);
@@ -67,7 +72,7 @@ bool parseArguments(int argc, char** argv, Arguments& out) {
                 std::fprintf(stderr, "zorvex: --seconds needs a positive number\n");
                 return false;
             }
-        } else if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {
+        } else if (std::strcmp(argv[i], "--frames") == 0 && hasValue) {
             char* end = nullptr;
             errno = 0;
             out.frames = std::strtol(argv[++i], &end, 10);
@@ -75,11 +80,16 @@ bool parseArguments(int argc, char** argv, Arguments& out) {
                 std::fprintf(stderr, "zorvex: --frames needs a positive whole number\n");
                 return false;
             }
-        } else if (std::strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc && argv[i + 1][0]) {
+        } else if (std::strcmp(argv[i], "--screenshot") == 0 && hasValue) {
             out.screenshot = argv[++i];
-        } else if (argv[i][0] != '-' && !haveBundle) {
-            out.bundle = argv[i];
-            haveBundle = true;
+        } else if (std::strcmp(argv[i], "--input") == 0 && hasValue) {
+            out.input = argv[++i];
+        } else if (std::strcmp(argv[i], "--resources") == 0 && hasValue && !haveResources) {
+            out.resources = argv[++i];
+            haveResources = true;
+        } else if (argv[i][0] != '-' && argv[i][0] != '\0' && !haveResources) {
+            out.resources = argv[i];
+            haveResources = true;
         } else {
             std::fputs(kUsage, stderr);
             return false;
@@ -97,58 +107,118 @@ bool isFile(const std::string& path) {
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+// The folder "Resources" beside the executable.
+std::string bundledResources() {
+    char* base = SDL_GetBasePath(); // ends with a slash
+    std::string folder = base ? std::string(base) + "Resources" : "Resources";
+    SDL_free(base);
+    return folder;
+}
+
+// Stands in for the audio bridge, the first to hear of activity: sound and
+// music are not built yet.
+class AudioActivityBridge : public platform::ActivityListener {};
+
+// The shell's key equivalents: the GUI (Super) key is the menu's command
+// key. Command-Q and Control-Q quit, Command-F toggles fullscreen.
+void handleKeyEquivalent(const SDL_Event& event, platform::GameAppDelegate& delegate) {
+    if (event.type != SDL_KEYDOWN || event.key.repeat) return;
+    const Uint16 mod = event.key.keysym.mod;
+    const SDL_Keycode key = event.key.keysym.sym;
+    if (key == SDLK_q && (mod & (KMOD_GUI | KMOD_CTRL)))
+        delegate.windowWillClose();
+    else if (key == SDLK_f && (mod & KMOD_GUI))
+        delegate.toggleFullscreen();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     Arguments args;
     if (!parseArguments(argc, argv, args)) return 2;
-    if (!isFile(args.bundle + "/manifest.json")) {
-        std::fprintf(stderr, "zorvex: no manifest.json in %s\n", args.bundle.c_str());
+    platform::InputScript input;
+    std::string inputError;
+    if (!args.input.empty() && !input.load(args.input, inputError)) {
+        std::fprintf(stderr, "zorvex: %s\n", inputError.c_str());
+        return 2;
+    }
+    if (args.resources.empty()) args.resources = bundledResources();
+    if (!isFile(args.resources + "/manifest.json")) {
+        std::fprintf(stderr, "zorvex: no manifest.json in %s\n", args.resources.c_str());
         return 1;
     }
-
     platform::tuneAllocator();
+
+    // The main window, hidden until start-up has placed it.
     platform::GLWindow::Options options;
-    platform::GLWindow window(options);
+    options.hidden = true;
+    static platform::GameWindow window(options);
     if (!window.ok()) {
         std::fprintf(stderr, "zorvex: %s\n", window.error().c_str());
         return 1;
     }
-    platform::RunLoop loop;
-    GameOpenGLView view(window, loop);
+    static platform::RunLoop loop;
+    static GameOpenGLView view(window.glWindow(), loop);
 
-    timer::start();
-    seedRandom(static_cast<int>(std::time(nullptr)));
-    engine::Files::get().setResourceFolder(args.bundle);
-    engine::Files::get().loadManifest("manifest.json");
+    engine::Files::get().setResourceFolder(args.resources);
     zv::installGameModuleBinder();
-    if (!lua::initialize(false, nullptr, "scripts"))
-        std::fprintf(stderr, "zorvex: the Lua state could not be made; no script runs\n");
     engine::input::setModifierSource(&platform::currentModifierFlags);
     // Actors find their textures and meshes through the resource caches.
     engine::setActorAssets(&engine::CachedActorAssets::get());
-
     static engine::Renderer renderer;
-    zv::ZorvexEngine& engine = zv::ZorvexEngine::get();
-    engine.setRenderer(&renderer);
-    engine.initialize();
-    engine.created();
-    view.setEngine(&engine);
+    zv::ZorvexEngine::get().setRenderer(&renderer);
+
+    static platform::UrlOpener opener;
+    static platform::SystemServices services(window, view, loop, opener);
+    static platform::GameAppDelegate delegate(services);
+    static AudioActivityBridge audioBridge;
+    static platform::AppActivity activity(window.glWindow().windowID());
+    activity.addListener(&audioBridge);
+    activity.addListener(&delegate);
+
+    loop.addEventHandler([](const SDL_Event& event) {
+        window.handleEvent(event);
+        activity.handleEvent(event, loop.now());
+        handleKeyEquivalent(event, delegate);
+    });
+    // After the view has drawn: the requests of the frame's scripts, the
+    // debounced focus loss, the children of the web-page opener.
+    loop.addObserver([] {
+        delegate.performPendingRequests();
+        activity.poll(loop.now());
+        opener.reap();
+    });
+
+    delegate.applicationDidFinishLaunching();
+    window.show();
 
     // The run ends after its frames or its seconds; with a screenshot the
     // frame drawn at the end is saved first.
     bool ending = false;
     bool saved = true;
-    view.setFrameDrawnHandler([&](long frame) {
-        if (args.frames > 0 && frame >= args.frames) ending = true;
-        if (!ending) return;
-        if (!args.screenshot.empty()) {
-            saved = platform::saveScreenshot(args.screenshot, window.width(), window.height());
-            if (!saved)
-                std::fprintf(stderr, "zorvex: could not write %s\n", args.screenshot.c_str());
+    const uint32_t windowID = window.glWindow().windowID();
+    auto save = [&](const std::string& file) {
+        const platform::Rect all{0, 0, static_cast<float>(window.glWindow().width()),
+                                 static_cast<float>(window.glWindow().height())};
+        if (!platform::saveScreenshot(file, static_cast<int>(all.width),
+                                      static_cast<int>(all.height))) {
+            std::fprintf(stderr, "zorvex: could not write %s\n", file.c_str());
+            saved = false;
         }
-        loop.requestQuit();
+    };
+    view.setFrameDrawnHandler([&](long frame) {
+        for (const std::string& file : input.screenshotsAt(frame))
+            save(file);
+        if (input.quitsAfter(frame)) ending = true;
+        if (args.frames > 0 && frame >= args.frames) ending = true;
+        if (ending) {
+            if (!args.screenshot.empty()) save(args.screenshot);
+            loop.requestQuit();
+            return;
+        }
+        input.pushEventsBefore(frame + 1, windowID);
     });
+    input.pushEventsBefore(1, windowID);
     platform::RunLoopTimer quitTimer(loop, args.seconds, false, [&] {
         ending = true;
         if (args.screenshot.empty()) loop.requestQuit();

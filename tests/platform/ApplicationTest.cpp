@@ -1,0 +1,189 @@
+// The application itself (build/zorvex on its own bundle build/Resources)
+// under SDL's offscreen driver, driven by scripted input and checked from
+// its screenshots and files: the title menu draws, a click on the play
+// button starts a round, the score counts up, a rock ends the round and the
+// menu comes back. Every run is bounded by --frames and a time limit.
+//
+// The window is 480 x 640 over the scripts' 300 x 400 world, so a world
+// point (x, y) is window pixel (150 + x, 200 - y) * 1.6 counted from the
+// top left. The engine's step is at most 1/60 s a frame and frames are
+// paced to 60 a second, so a frame is 1/60 s of game time.
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "resources/Image.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kWidth = 480;
+constexpr int kHeight = 640;
+
+struct Rgb {
+    int r, g, b;
+};
+
+class ApplicationTest : public testing::Test {
+protected:
+    void SetUp() override {
+        home = fs::temp_directory_path() / ("zorvex-app-" + std::to_string(getpid()));
+        fs::remove_all(home);
+        fs::create_directories(home / "config");
+        fs::create_directories(home / "data");
+    }
+    void TearDown() override { fs::remove_all(home); }
+
+    // Runs the application with `args` and the private XDG folders, killed
+    // after `limit` seconds; its exit status, or -1 when it did not exit.
+    int run(std::vector<std::string> args, int limit = 60) {
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) {
+            const std::string var = *e;
+            if (var.rfind("XDG_CONFIG_HOME=", 0) != 0 && var.rfind("XDG_DATA_HOME=", 0) != 0)
+                env.push_back(var);
+        }
+        env.push_back("XDG_CONFIG_HOME=" + (home / "config").string());
+        env.push_back("XDG_DATA_HOME=" + (home / "data").string());
+        args.insert(args.begin(), ZV_APPLICATION);
+        std::vector<char*> argv, envp;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        for (std::string& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        pid_t pid = 0;
+        if (posix_spawn(&pid, ZV_APPLICATION, nullptr, nullptr, argv.data(), envp.data()) != 0)
+            return -1;
+        int status = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limit);
+        while (waitpid(pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                ADD_FAILURE() << "the application ran longer than " << limit << " s";
+                return -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    // Writes the scripted input and returns its path.
+    std::string input(const std::string& text) {
+        const fs::path path = home / "input.txt";
+        std::ofstream(path) << text;
+        return path.string();
+    }
+    std::string shot(const std::string& name) const { return (home / (name + ".png")).string(); }
+
+    static bool load(const std::string& file, engine::Image& picture) {
+        std::ifstream in(file, std::ios::binary);
+        const engine::Bytes bytes((std::istreambuf_iterator<char>(in)),
+                                  std::istreambuf_iterator<char>());
+        return picture.loadPNG(bytes) && picture.getSize() == Vector2<int>(kWidth, kHeight);
+    }
+    // The colour at window pixel (x, y) from the top left.
+    static Rgb at(const engine::Image& picture, int x, int y) {
+        const uint8_t* p =
+            picture.getData() + (static_cast<size_t>(kHeight - 1 - y) * kWidth + x) * 3;
+        return {p[0], p[1], p[2]};
+    }
+    static testing::AssertionResult near(const Rgb& got, const Rgb& want, int tolerance = 6) {
+        auto close = [&](int a, int b) { return a - b <= tolerance && b - a <= tolerance; };
+        if (close(got.r, want.r) && close(got.g, want.g) && close(got.b, want.b))
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure() << got.r << "," << got.g << "," << got.b
+                                           << " instead of " << want.r << "," << want.g << ","
+                                           << want.b;
+    }
+    // How many pixels differ between two pictures inside the window
+    // rectangle (x0, y0)-(x1, y1).
+    static int differing(const engine::Image& a, const engine::Image& b, int x0, int y0, int x1,
+                         int y1) {
+        int count = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const Rgb p = at(a, x, y), q = at(b, x, y);
+                count += p.r != q.r || p.g != q.g || p.b != q.b;
+            }
+        return count;
+    }
+
+    fs::path home;
+};
+
+// The scripts' colours as drawn: the background, and the play button's
+// face (the button picture's grey 200 tinted by the button's colour).
+const Rgb kBackground{13, 15, 38};
+const Rgb kPlayFace{60, 160, 80};
+// The play button's centre, and a point on its face beside its label.
+constexpr int kPlayX = 240, kPlayY = 304;
+
+TEST_F(ApplicationTest, MenuThenARoundUntilARockEndsIt) {
+    const std::string script = input("3 screenshot " + shot("menu") + "\n"
+                                     "5 click 240 304\n"
+                                     "40 screenshot " + shot("early") + "\n"
+                                     "100 screenshot " + shot("later") + "\n");
+    ASSERT_EQ(run({"--frames", "330", "--input", script, "--screenshot", shot("end")}), 0);
+
+    engine::Image menu, early, later, end;
+    ASSERT_TRUE(load(shot("menu"), menu));
+    EXPECT_TRUE(near(at(menu, 5, 5), kBackground));
+    EXPECT_TRUE(near(at(menu, kPlayX + 110, kPlayY), kPlayFace)) << "the play button";
+
+    // The play screen: walls at both edges, the play button gone, and the
+    // score at the top has changed between the two pictures.
+    ASSERT_TRUE(load(shot("early"), early));
+    ASSERT_TRUE(load(shot("later"), later));
+    for (const engine::Image* picture : {&early, &later}) {
+        EXPECT_FALSE(near(at(*picture, 5, 320), kBackground, 20)) << "the left wall";
+        EXPECT_FALSE(near(at(*picture, 474, 320), kBackground, 20)) << "the right wall";
+        EXPECT_TRUE(near(at(*picture, kPlayX + 110, kPlayY), kBackground)) << "no menu";
+    }
+    EXPECT_GT(differing(early, later, 150, 20, 330, 70), 20) << "the score counts up";
+
+    // The round is over and the menu is back.
+    ASSERT_TRUE(load(shot("end"), end));
+    EXPECT_TRUE(near(at(end, kPlayX + 110, kPlayY), kPlayFace)) << "the menu is back";
+}
+
+TEST_F(ApplicationTest, EscapeOnTheMenuQuitsAndTheLaunchIsCounted) {
+    const std::string script = input("3 key Escape\n");
+    // Without the quit the run would outlast the time limit.
+    ASSERT_EQ(run({"--seconds", "60", "--input", script}, 30), 0);
+    ASSERT_EQ(run({"--seconds", "60", "--input", script}, 30), 0);
+    std::ifstream in(home / "config" / "zorvex" / "defaults.plist");
+    const std::string defaults((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+    EXPECT_NE(defaults.find("<key>__launch_count</key>"), std::string::npos) << defaults;
+    EXPECT_NE(defaults.find("<integer>2</integer>"), std::string::npos) << defaults;
+}
+
+TEST_F(ApplicationTest, RefusesArgumentsItDoesNotUnderstand) {
+    const std::vector<std::vector<std::string>> refused = {
+        {"--frames", "0"},      {"--frames", "3x"}, {"--seconds", "-1"},
+        {"--screenshot", "x"},  {"--screenshot"},   {"--colour"},
+        {"--input", "/nonexistent/input.txt"},
+    };
+    for (const auto& args : refused)
+        EXPECT_EQ(run(args, 20), 2) << testing::PrintToString(args);
+    EXPECT_EQ(run({"--resources", "/nonexistent", "--frames", "1"}, 20), 1)
+        << "a folder without a manifest";
+}
+
+} // namespace
