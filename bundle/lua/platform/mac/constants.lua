@@ -35,7 +35,7 @@ end
 
 -- A text label under `owner` at (x, y).
 function constants.label(owner, text, x, y, size, color)
-  local label = owner:spawn(Label(), SpawnInfo(v3f(x, y, 1)))
+  local label = owner:spawn(Label(), SpawnInfo(v3f(x, y, 2)))
   label.format = TextFormat(constants.font, size, color or constants.color('text'))
   label.text = text
   return label

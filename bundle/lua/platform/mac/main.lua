@@ -13,7 +13,8 @@ local function button(window, text, color, y, action)
   local b = window:spawn(Button(), info)
   b.size = v2f(170, 44)
   b.on_release = action
-  constants.label(b, text, 0, 0, 22)
+  -- Beside the button, not under it: an owner's tint would dim the text.
+  constants.label(window, text, 0, y, 22)
   return b
 end
 
