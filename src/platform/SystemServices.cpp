@@ -33,7 +33,11 @@ UserDefaults& defaults() {
 
 SystemServices::SystemServices(GameWindow& window, GameOpenGLView& view, RunLoop& loop,
                                UrlOpener& opener)
-    : m_window(window), m_view(view), m_loop(loop), m_opener(opener) {}
+    : m_window(window), m_view(view), m_loop(loop), m_opener(opener) {
+    // Made now, the event object outlives the delegate that unsubscribes
+    // from it at exit (function-local statics end in reverse order).
+    zv::onGameEvent();
+}
 
 bool SystemServices::hasDefault(const std::string& key) {
     return defaults().hasObject(key);

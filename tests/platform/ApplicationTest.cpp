@@ -52,23 +52,32 @@ protected:
 
     // Runs the application with `args` and the private XDG folders, killed
     // after `limit` seconds; its exit status, or -1 when it did not exit.
-    int run(std::vector<std::string> args, int limit = 60) {
+    // With `x11` it runs through xvfb-run on a virtual X server instead of
+    // SDL's offscreen driver.
+    int run(std::vector<std::string> args, int limit = 60, bool x11 = false) {
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e) {
             const std::string var = *e;
-            if (var.rfind("XDG_CONFIG_HOME=", 0) != 0 && var.rfind("XDG_DATA_HOME=", 0) != 0)
-                env.push_back(var);
+            const bool replaced = var.rfind("XDG_CONFIG_HOME=", 0) == 0 ||
+                                  var.rfind("XDG_DATA_HOME=", 0) == 0 ||
+                                  (x11 && var.rfind("SDL_VIDEODRIVER=", 0) == 0);
+            if (!replaced) env.push_back(var);
         }
         env.push_back("XDG_CONFIG_HOME=" + (home / "config").string());
         env.push_back("XDG_DATA_HOME=" + (home / "data").string());
         args.insert(args.begin(), ZV_APPLICATION);
+        std::string program = ZV_APPLICATION;
+        if (x11) {
+            program = "xvfb-run";
+            args.insert(args.begin(), {program, "-a", "-s", "-screen 0 1280x1024x24"});
+        }
         std::vector<char*> argv, envp;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
         for (std::string& e : env) envp.push_back(e.data());
         envp.push_back(nullptr);
         pid_t pid = 0;
-        if (posix_spawn(&pid, ZV_APPLICATION, nullptr, nullptr, argv.data(), envp.data()) != 0)
+        if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0)
             return -1;
         int status = 0;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limit);
@@ -172,6 +181,28 @@ TEST_F(ApplicationTest, EscapeOnTheMenuQuitsAndTheLaunchIsCounted) {
                                std::istreambuf_iterator<char>());
     EXPECT_NE(defaults.find("<key>__launch_count</key>"), std::string::npos) << defaults;
     EXPECT_NE(defaults.find("<integer>2</integer>"), std::string::npos) << defaults;
+}
+
+// On a real X server (Xvfb): the window's picture matches a kept picture
+// of the title menu, loosely (fonts and blending may round differently).
+TEST_F(ApplicationTest, TitleMenuOnAnXServerLooksLikeTheKeptPicture) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xvfb-run is not installed (package xvfb)";
+    ASSERT_EQ(run({"--frames", "5", "--screenshot", shot("x11")}, 60, true), 0);
+    engine::Image picture, kept;
+    ASSERT_TRUE(load(shot("x11"), picture));
+    ASSERT_TRUE(load(ZV_REFERENCE_DIR "/title-menu.png", kept));
+    long total = 0;
+    int far = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const Rgb p = at(picture, x, y), q = at(kept, x, y);
+            const int d = std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b);
+            total += d;
+            far += d > 60;
+        }
+    EXPECT_LT(total / (kWidth * kHeight), 4) << "mean difference per pixel";
+    EXPECT_LT(far, kWidth * kHeight / 100) << "pixels far from the kept picture";
 }
 
 TEST_F(ApplicationTest, RefusesArgumentsItDoesNotUnderstand) {
