@@ -68,6 +68,7 @@ protected:
         args.insert(args.begin(), ZV_APPLICATION);
         std::string program = ZV_APPLICATION;
         if (x11) {
+            env.push_back("LSAN_OPTIONS=suppressions=" ZV_REFERENCE_DIR "/../x11-leaks.supp");
             program = "xvfb-run";
             args.insert(args.begin(), {program, "-a", "-s", "-screen 0 1280x1024x24"});
         }
