@@ -116,9 +116,16 @@ void GameOpenGLView::drawFrame() {
     m_engine->runFrame();
     if (offscreen) {
         m_offscreen.end();
+        // A viewport of the whole window makes the driver take up the
+        // window's current size (it follows a resize only then); the
+        // renderer's own viewport, which its state cache remembers, is put back.
+        GLint viewport[4] = {};
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        glViewport(0, 0, m_window.width(), m_window.height());
         platform::BackgroundView::draw();
         m_offscreen.copyTo(static_cast<int>(place.x), static_cast<int>(place.y),
                                  static_cast<int>(place.width), static_cast<int>(place.height));
+        glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
     }
     if (m_frameDrawn) m_frameDrawn(m_framesDrawn + 1);
     m_window.swapBuffers();

@@ -79,8 +79,24 @@ bool GameWindow::setFullscreen(bool on) {
     SDL_Window* w = m_window.window();
     if (!w) return false;
     if (on == m_fullscreen) return true;
-    if (SDL_SetWindowFullscreen(w, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return false;
-    m_fullscreen = on;
+    if (on) {
+        const Rect screen = screenFrame();
+        if (!(screen.width > 0.0f && screen.height > 0.0f)) return false;
+        SDL_GetWindowPosition(w, &m_windowed.x, &m_windowed.y);
+        SDL_GetWindowSize(w, &m_windowed.w, &m_windowed.h);
+        m_fullscreen = true; // before the resize, which must not be snapped
+        SDL_SetWindowResizable(w, SDL_FALSE);
+        SDL_SetWindowBordered(w, SDL_FALSE);
+        SDL_SetWindowPosition(w, static_cast<int>(screen.x), static_cast<int>(screen.y));
+        SDL_SetWindowSize(w, static_cast<int>(screen.width), static_cast<int>(screen.height));
+        SDL_RaiseWindow(w);
+    } else {
+        SDL_SetWindowBordered(w, SDL_TRUE);
+        SDL_SetWindowSize(w, m_windowed.w, m_windowed.h);
+        SDL_SetWindowPosition(w, m_windowed.x, m_windowed.y);
+        SDL_SetWindowResizable(w, SDL_TRUE);
+        m_fullscreen = false;
+    }
     return true;
 }
 

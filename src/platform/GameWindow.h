@@ -3,8 +3,11 @@
 // content keeps the game's shape, three quarters as wide as it is high:
 // after the user resizes it, its width is snapped to follow the height.
 // It can be centred, framed, and switched to fullscreen display on the
-// whole screen (the desktop's fullscreen mode of the window itself; the
-// view then draws into a rectangle of it) and back.
+// whole screen and back: fullscreen, the window loses its borders and
+// covers the screen's frame (the view then draws into a rectangle of it);
+// back, it gets its borders, place and size again. This works with and
+// without a window manager (desktop managers take a borderless window of
+// the screen's size for a fullscreen one).
 //
 // Frames here are in the desktop's screen coordinates as SDL gives them
 // (origin at the top left of the screen), the window's frame including
@@ -12,6 +15,7 @@
 // Main thread only.
 
 #include <SDL_events.h>
+#include <SDL_rect.h>
 
 #include <string>
 
@@ -42,8 +46,8 @@ public:
     Rect screenFrame() const;
     Rect mainScreenFrame() const;
 
-    // Desktop fullscreen on and off; false when the window system refused
-    // (the window stays as it was).
+    // Fullscreen on and off; false when the screen's frame is unknown (the
+    // window stays as it was).
     bool setFullscreen(bool on);
     bool isFullscreen() const { return m_fullscreen; }
 
@@ -54,6 +58,8 @@ private:
     GLWindow m_window;
     bool m_fullscreen = false;
     std::string m_windowedTitle;
+    SDL_Rect m_windowed{0, 0, 0, 0}; // the windowed place and size
+
 };
 
 } // namespace platform

@@ -1,8 +1,8 @@
 // The application itself (build/zorvex on its own bundle build/Resources)
 // under SDL's offscreen driver, driven by scripted input and checked from
 // its screenshots and files: the title menu draws, a click on the play
-// button starts a round, the score counts up, a rock ends the round and the
-// menu comes back. Every run is bounded by --frames and a time limit.
+// button starts a round, the score counts up, a rock ends the round, the
+// menu comes back, the best score is saved and the next run reads it back. Every run is bounded by --frames and a time limit.
 //
 // The window is 480 x 640 over the scripts' 300 x 400 world, so a world
 // point (x, y) is window pixel (150 + x, 200 - y) * 1.6 counted from the
@@ -143,8 +143,10 @@ const Rgb kBackground{13, 15, 38};
 const Rgb kPlayFace{60, 160, 80};
 // The play button's centre, and a point on its face beside its label.
 constexpr int kPlayX = 240, kPlayY = 304;
+// Around the menu's best-score label.
+constexpr int kBestX0 = 100, kBestY0 = 160, kBestX1 = 380, kBestY1 = 210;
 
-TEST_F(ApplicationTest, MenuThenARoundUntilARockEndsIt) {
+TEST_F(ApplicationTest, MenuThenARoundUntilARockEndsItAndTheBestScoreIsKept) {
     const std::string script = input("3 screenshot " + shot("menu") + "\n"
                                      "5 click 240 304\n"
                                      "40 screenshot " + shot("early") + "\n"
@@ -167,9 +169,19 @@ TEST_F(ApplicationTest, MenuThenARoundUntilARockEndsIt) {
     }
     EXPECT_GT(differing(early, later, 150, 20, 330, 70), 20) << "the score counts up";
 
-    // The round is over and the menu is back.
+    // The round is over and the menu is back, its best score no longer 0.
     ASSERT_TRUE(load(shot("end"), end));
     EXPECT_TRUE(near(at(end, kPlayX + 110, kPlayY), kPlayFace)) << "the menu is back";
+    EXPECT_GT(differing(menu, end, kBestX0, kBestY0, kBestX1, kBestY1), 20) << "a new best score";
+    const fs::path save = home / "data" / "zorvex" / "userdata.plist";
+    ASSERT_TRUE(fs::exists(save)) << "the round's end saved the best score";
+    EXPECT_GT(fs::file_size(save), 0u);
+
+    // The next run reads it back: its menu shows what the first run's end did.
+    ASSERT_EQ(run({"--frames", "3", "--screenshot", shot("again")}), 0);
+    engine::Image again;
+    ASSERT_TRUE(load(shot("again"), again));
+    EXPECT_EQ(differing(end, again, kBestX0, kBestY0, kBestX1, kBestY1), 0);
 }
 
 TEST_F(ApplicationTest, EscapeOnTheMenuQuitsAndTheLaunchIsCounted) {
@@ -204,6 +216,39 @@ TEST_F(ApplicationTest, TitleMenuOnAnXServerLooksLikeTheKeptPicture) {
         }
     EXPECT_LT(total / (kWidth * kHeight), 4) << "mean difference per pixel";
     EXPECT_LT(far, kWidth * kHeight / 100) << "pixels far from the kept picture";
+}
+
+// Fullscreen on an X server (1280 x 1024): F on the menu switches to the
+// whole screen with the game in the centre between black bars, the mode
+// is stored, and the next run starts in it.
+TEST_F(ApplicationTest, FullscreenIsEnteredAndRemembered) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xvfb-run is not installed (package xvfb)";
+    const std::string script = input("3 key F\n20 screenshot " + shot("full") + "\n");
+    ASSERT_EQ(run({"--frames", "20", "--input", script}, 60, true), 0);
+    ASSERT_EQ(run({"--frames", "5", "--screenshot", shot("next")}, 60, true), 0);
+    std::ifstream in(home / "config" / "zorvex" / "defaults.plist");
+    const std::string defaults((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+    EXPECT_NE(defaults.find("<key>__fullscreen</key>\n\t<true/>"), std::string::npos) << defaults;
+
+    for (const char* name : {"full", "next"}) {
+        std::ifstream file(shot(name), std::ios::binary);
+        const engine::Bytes bytes((std::istreambuf_iterator<char>(file)),
+                                  std::istreambuf_iterator<char>());
+        engine::Image picture;
+        ASSERT_TRUE(picture.loadPNG(bytes)) << name;
+        ASSERT_EQ(picture.getSize(), Vector2<int>(1280, 1024)) << name;
+        // The view is (256, 0, 768, 1024): bars left and right of it.
+        auto pixel = [&](int x, int y) {
+            const uint8_t* p = picture.getData() + (static_cast<size_t>(1023 - y) * 1280 + x) * 3;
+            return Rgb{p[0], p[1], p[2]};
+        };
+        for (int x : {10, 250, 1030, 1270})
+            EXPECT_TRUE(near(pixel(x, 512), {0, 0, 0}, 0)) << name << " bar at " << x;
+        for (int x : {262, 1017})
+            EXPECT_TRUE(near(pixel(x, 1010), kBackground)) << name << " game at " << x;
+    }
 }
 
 TEST_F(ApplicationTest, RefusesArgumentsItDoesNotUnderstand) {

@@ -41,6 +41,12 @@ function constants.label(owner, text, x, y, size, color)
   return label
 end
 
+-- Whether a key event's character (a number) is the letter `letter`, in
+-- either case.
+function constants.isLetter(char, letter)
+  return char == string.byte(letter) or char == string.byte(string.upper(letter))
+end
+
 -- The key events of `events` as (keycode, character) pairs of presses.
 function constants.keyPresses(events)
   local presses = {}

@@ -43,9 +43,9 @@ function hooks:onInputEvents(game, events, dt)
     local code, char = press[1], press[2]
     if code == KeyEvent.Escape then
       self.next = 'quit'
-    elseif code == KeyEvent.Space or char == '\r' then
+    elseif code == KeyEvent.Space or char == 13 then
       self.next = 'play'
-    elseif char == 'f' or char == 'F' then
+    elseif constants.isLetter(char, 'f') then
       self.next = 'fullscreen'
     end
   end

@@ -63,7 +63,7 @@ function hooks:onInputEvents(game, events, dt)
       if key.keycode == KeyEvent.LeftArrow then self.left = down end
       if key.keycode == KeyEvent.RightArrow then self.right = down end
       if down and key.keycode == KeyEvent.Escape then self.leave = true end
-      if down and (key.value == 'f' or key.value == 'F') then engine.request('fullscreen') end
+      if down and constants.isLetter(key.value, 'f') then engine.request('fullscreen') end
     elseif touch and not self.over then
       local at = touch:getSceneLocation()
       local x = math.max(-LIMIT, math.min(LIMIT, at.x))
