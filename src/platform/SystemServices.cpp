@@ -5,6 +5,7 @@
 #include "engine/Analytics.h"
 #include "engine/Random.h"
 #include "engine/Timer.h"
+#include "engine/audio/Audio.h"
 #include "game/GameEvent.h"
 #include "game/IntegrityData.h"
 #include "game/MainGame.h"
@@ -16,6 +17,7 @@
 #include "platform/RunLoop.h"
 #include "platform/UrlOpener.h"
 #include "platform/UserDefaults.h"
+#include "platform/audio/DesktopAudio.h"
 #include "resources/Files.h"
 #include "script/LuaState.h"
 
@@ -156,8 +158,12 @@ bool SystemServices::initializeLua() {
     return lua::initialize(false, nullptr, "scripts");
 }
 
-// Sound and music: not built yet.
-void SystemServices::startAudio() {}
+// The desktop's sound device and the preferences' switches, then the front
+// itself (the silent one when no device opens).
+void SystemServices::startAudio() {
+    platform::installDesktopAudio();
+    engine::Audio::get();
+}
 
 void SystemServices::startUserData() {
     zv::UserData::get();
@@ -179,9 +185,12 @@ void SystemServices::unsubscribeGameEvents(GameAppDelegate* delegate) {
     zv::onGameEvent().unsubscribe(evt::makeCallback(delegate, &GameAppDelegate::onGameEvent));
 }
 
-// Sound and music: not built yet.
-void SystemServices::suspendAllAudio() {}
-void SystemServices::resumeAllAudio() {}
+void SystemServices::suspendAllAudio() {
+    engine::Audio::get()->suspendAll();
+}
+void SystemServices::resumeAllAudio() {
+    engine::Audio::get()->resumeAll();
+}
 
 engine::Game* SystemServices::currentGame() {
     return zv::ZorvexEngine::get().getCurrentGame();

@@ -27,6 +27,7 @@
 #include <sys/stat.h>
 
 #include "engine/ActorAssets.h"
+#include "engine/audio/Audio.h"
 #include "engine/input/KeyModifierState.h"
 #include "game/ZorvexEngine.h"
 #include "game/bindings/GameModule.h"
@@ -115,9 +116,18 @@ std::string bundledResources() {
     return folder;
 }
 
-// Stands in for the audio bridge, the first to hear of activity: sound and
-// music are not built yet.
-class AudioActivityBridge : public platform::ActivityListener {};
+// Hands focus changes to the audio front's bridge (once start-up has made
+// the front), the first to hear of activity: sound and music pause while
+// the window is inactive.
+class AudioActivityBridge : public platform::ActivityListener {
+public:
+    void applicationWillResignActive() override {
+        if (engine::Audio* audio = engine::Audio::existing()) audio->bridge().onAppInactive();
+    }
+    void applicationDidBecomeActive() override {
+        if (engine::Audio* audio = engine::Audio::existing()) audio->bridge().onAppActive();
+    }
+};
 
 // The shell's key equivalents: the GUI (Super) key is the menu's command
 // key. Command-Q and Control-Q quit, Command-F toggles fullscreen.
@@ -182,11 +192,13 @@ int main(int argc, char** argv) {
         handleKeyEquivalent(event, delegate);
     });
     // After the view has drawn: the requests of the frame's scripts, the
-    // debounced focus loss, the children of the web-page opener.
+    // debounced focus loss, the children of the web-page opener, streamed
+    // music and the ends of songs.
     loop.addObserver([] {
         delegate.performPendingRequests();
         activity.poll(loop.now());
         opener.reap();
+        if (engine::Audio* audio = engine::Audio::existing()) audio->pump();
     });
 
     delegate.applicationDidFinishLaunching();

@@ -5,6 +5,7 @@
 #include "engine/ClassInfo.h"
 #include "script/bindings/ActionBindings.h"
 #include "script/bindings/ActorBindings.h"
+#include "script/bindings/AudioBindings.h"
 #include "script/bindings/CameraBindings.h"
 #include "script/bindings/CustomRendererBindings.h"
 #include "script/bindings/EngineBindings.h"
@@ -34,13 +35,13 @@ luabind::scope bindActors() {
 void bindEngineModule(lua_State* L) {
     // 1: the root of every engine class; no constructor, no members.
     luabind::module(L)[luabind::class_<engine::class_base>("class_base")];
-    luabind::module(L)[bindURI()];        // 2
-    luabind::module(L)[bindMeshes()];     // 3
-    luabind::module(L)[bindTextures()];   // 4
-    luabind::module(L)[bindInput()];      // 5
-    luabind::module(L)[bindGeometry()];   // 6
-    luabind::module(L)[bindTextFormat()]; // 7
-    // 8: the audio classes (bindAudio)
+    luabind::module(L)[bindURI()];            // 2
+    luabind::module(L)[bindMeshes()];         // 3
+    luabind::module(L)[bindTextures()];       // 4
+    luabind::module(L)[bindInput()];          // 5
+    luabind::module(L)[bindGeometry()];       // 6
+    luabind::module(L)[bindTextFormat()];     // 7
+    luabind::module(L)[bindAudio()];          // 8
     luabind::module(L)[bindCustomRenderer()]; // 9
     luabind::module(L)[bindEngine()];         // 10
     luabind::module(L)[bindGame()];           // 11
