@@ -1,5 +1,7 @@
 #include "platform/audio/SndfileMemory.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace platform {
@@ -53,6 +55,33 @@ SNDFILE* openSndfileMemory(SndfileMemory& memory, SF_INFO& info) {
     info = SF_INFO{};
     if (!memory.bytes) return nullptr;
     return sf_open_virtual(&kMemoryIo, SFM_READ, &info, &memory);
+}
+
+void ShortReader::attach(SNDFILE* file, const SF_INFO& info) {
+    m_file = file;
+    m_channels = info.channels > 0 ? info.channels : 1;
+    const int subtype = info.format & SF_FORMAT_SUBMASK;
+    m_floats = subtype == SF_FORMAT_FLOAT || subtype == SF_FORMAT_DOUBLE;
+    m_scale = 32767.0f;
+    if (!m_floats) return;
+    double peak = 0.0;
+    if (sf_command(file, SFC_CALC_NORM_SIGNAL_MAX, &peak, sizeof peak) == 0 && peak > 1.0 &&
+        std::isfinite(peak))
+        m_scale = static_cast<float>(32767.0 / peak);
+}
+
+sf_count_t ShortReader::read(int16_t* out, sf_count_t frames) {
+    if (!m_floats) return sf_readf_short(m_file, out, frames);
+    m_buffer.resize(static_cast<size_t>(frames * m_channels));
+    const sf_count_t got = sf_readf_float(m_file, m_buffer.data(), frames);
+    const size_t values = got > 0 ? static_cast<size_t>(got * m_channels) : 0;
+    for (size_t i = 0; i < values; ++i) {
+        // NaN and out-of-range values end up inside the 16-bit range.
+        float v = m_buffer[i] * m_scale;
+        v = std::isnan(v) ? 0.0f : std::min(32767.0f, std::max(-32768.0f, v));
+        out[i] = static_cast<int16_t>(std::lrint(v));
+    }
+    return got;
 }
 
 } // namespace platform

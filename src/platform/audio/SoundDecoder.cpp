@@ -9,7 +9,7 @@ namespace platform {
 namespace {
 
 // Frames read per call.
-constexpr sf_count_t kChunkFrames = 4096;
+constexpr sf_count_t kChunkFrames = 16384;
 
 struct SndfileCloser {
     SNDFILE* file;
@@ -44,34 +44,34 @@ bool decodeInto(const engine::Bytes& bytes, DecodedSound& out, uint64_t maxBytes
             "MyGetOpenALAudioData - Unsupported Format, channel count is greater than stereo");
         return false;
     }
-    sf_command(file, SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE);
+    ShortReader reader;
+    reader.attach(file, info);
 
     const uint64_t bytesPerFrame = 2u * static_cast<uint64_t>(info.channels);
     const uint64_t maxFrames = maxBytes / bytesPerFrame;
     if (info.frames < 0 || static_cast<uint64_t>(info.frames) > maxFrames)
         return lengthRefused(static_cast<long long>(info.frames));
 
-    // The claim is only a hint (MP3 lengths are estimates): grow by what is
-    // actually read, never past the cap.
+    // The claim is only a hint (MP3 lengths are estimates): room for it is
+    // reserved, and what is actually read is appended, never past the cap.
     std::vector<int16_t>& samples = out.samples;
     samples.reserve(static_cast<size_t>(info.frames) * static_cast<size_t>(info.channels));
+    std::vector<int16_t> chunk(static_cast<size_t>(kChunkFrames * info.channels));
     uint64_t frames = 0;
     for (;;) {
-        const size_t at = samples.size();
-        samples.resize(at + static_cast<size_t>(kChunkFrames * info.channels));
-        const sf_count_t got = sf_readf_short(file, samples.data() + at, kChunkFrames);
-        const uint64_t read = got > 0 ? static_cast<uint64_t>(got) : 0;
-        samples.resize(at + static_cast<size_t>(read) * static_cast<size_t>(info.channels));
-        frames += read;
+        const sf_count_t got = reader.read(chunk.data(), kChunkFrames);
+        if (got <= 0) break;
+        frames += static_cast<uint64_t>(got);
         if (frames > maxFrames) return lengthRefused(static_cast<long long>(frames));
-        if (read < static_cast<uint64_t>(kChunkFrames)) break;
+        samples.insert(samples.end(), chunk.begin(), chunk.begin() + got * info.channels);
+        if (got < kChunkFrames) break;
     }
     const int error = sf_error(file);
     if (error != SF_ERR_NO_ERROR || frames == 0) {
         std::printf("Audio: ExtAudioFileRead FAILED, Error = %ld\n", static_cast<long>(error));
         return false;
     }
-    samples.shrink_to_fit();
+    if (samples.capacity() > samples.size()) samples.shrink_to_fit();
     out.channels = info.channels;
     out.rate = info.samplerate;
     return true;

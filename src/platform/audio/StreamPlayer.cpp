@@ -20,7 +20,7 @@ bool StreamPlayer::openFile() {
     m_file = openSndfileMemory(m_memory, m_info);
     if (!m_file || m_info.channels < 1 || m_info.channels > 2 || m_info.samplerate < 1)
         return false;
-    sf_command(m_file, SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE);
+    m_reader.attach(m_file, m_info);
     alGenSources(1, &m_source);
     if (!alCheck("alGenSources")) {
         m_source = 0;
@@ -54,7 +54,7 @@ void StreamPlayer::fill() {
     const sf_count_t chunkFrames = static_cast<sf_count_t>(m_chunk.size()) / m_info.channels;
     bool rewound = false;
     while (!m_free.empty() && !m_endOfFile) {
-        const sf_count_t got = sf_readf_short(m_file, m_chunk.data(), chunkFrames);
+        const sf_count_t got = m_reader.read(m_chunk.data(), chunkFrames);
         if (got <= 0) {
             // A looping song starts over, unless it gave nothing since the
             // last start (an empty song would spin).

@@ -66,12 +66,13 @@ private:
     SndfileMemory m_memory;
     SNDFILE* m_file = nullptr;
     SF_INFO m_info{};
+    ShortReader m_reader;
     ALuint m_source = 0;
     std::array<ALuint, kBufferCount> m_buffers{};
     int m_bufferCount = 0; // made
     std::vector<ALuint> m_free;
     std::deque<Queued> m_queued;
-    std::vector<short> m_chunk;
+    std::vector<int16_t> m_chunk;
     sf_count_t m_readFrame = 0; // next frame to decode
     bool m_endOfFile = false;
     bool m_loops = false;
