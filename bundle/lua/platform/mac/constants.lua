@@ -6,8 +6,8 @@ local constants = {}
 constants.world = v2f(300, 400)
 constants.theme = 'gildmark'
 constants.font = 'font://HelveticaNeue'
-constants.music = 'music://theme'
-constants.hit_sound = 'sounds://hit'
+constants.music = 'music://theme.wav'
+constants.hit_sound = 'sounds://hit.wav'
 
 constants.colors = {
   background = {0.05, 0.06, 0.15},
