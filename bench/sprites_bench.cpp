@@ -8,6 +8,7 @@
 //
 //   sprites_bench [--sprites N] [--motion actions|lua] [--warmup S]
 //                 [--seconds S] [--no-allocator-tuning] [--no-batching]
+//                 [--no-block-pool]
 //
 // Without arguments (as `make bench` runs it) it runs 1,000 sprites with
 // each motion for a second. Prints one line per run: frames per second (of
@@ -44,6 +45,7 @@ extern "C" {
 #include <vector>
 
 #include "engine/ActorAssets.h"
+#include "engine/BlockPool.h"
 #include "engine/Game.h"
 #include "engine/GameRenderer.h"
 #include "engine/Timer.h"
@@ -92,6 +94,7 @@ struct Options {
     double seconds = 4.0;
     bool tuneAllocator = true;
     bool batching = true;
+    bool blockPool = true;
 };
 
 bool parse(int argc, char** argv, Options& o, bool& defaults) {
@@ -111,6 +114,8 @@ bool parse(int argc, char** argv, Options& o, bool& defaults) {
             o.tuneAllocator = false;
         else if (a == "--no-batching")
             o.batching = false;
+        else if (a == "--no-block-pool")
+            o.blockPool = false;
         else
             return false;
     }
@@ -244,9 +249,12 @@ int main(int argc, char** argv) {
     bool defaults = false;
     if (!parse(argc, argv, options, defaults)) {
         std::fprintf(stderr, "usage: sprites_bench [--sprites N] [--motion actions|lua] "
-                             "[--warmup S] [--seconds S] [--no-allocator-tuning] [--no-batching]\n");
+                             "[--warmup S] [--seconds S] [--no-allocator-tuning] [--no-batching] "
+                             "[--no-block-pool]\n");
         return 2;
     }
+    // Before any engine object exists: actors and actions from the general heap.
+    if (!options.blockPool) engine::BlockPool::setUsesSharedPool(false);
     if (!defaults) return run(options);
     // One process per run, so that each starts as the host does.
     for (const char* motion : {"actions", "lua"}) {

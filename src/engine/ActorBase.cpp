@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/BlockPool.h"
 #include "engine/DebugLog.h"
 #include "engine/Game.h"
 #include "engine/RootActor.h"
@@ -36,6 +37,16 @@ struct ActorBase::DestroyWalk {
 IdCounter& ActorBase::idCounter() {
     static IdCounter counter;
     return counter;
+}
+
+void* ActorBase::operator new(size_t size) {
+    if (!BlockPool::usesSharedPool()) return ::operator new(size);
+    return BlockPool::shared().allocate(size);
+}
+
+void ActorBase::operator delete(void* block, size_t size) {
+    if (!BlockPool::usesSharedPool()) return ::operator delete(block);
+    BlockPool::shared().release(block, size);
 }
 
 ActorBase::ActorBase() : m_id(idCounter().next()) {}

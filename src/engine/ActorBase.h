@@ -58,6 +58,11 @@ public:
     ActorBase(const ActorBase&) = delete;
     ActorBase& operator=(const ActorBase&) = delete;
 
+    // Actors come from the engine's block pool (BlockPool.h), as their
+    // actions do: what one frame's walk visits sits together.
+    static void* operator new(size_t size);
+    static void operator delete(void* block, size_t size);
+
     // Script hook "initialize". Overrides call the base first, then set their
     // own defaults (which therefore win over the script's).
     virtual void initialize();

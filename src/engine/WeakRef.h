@@ -9,6 +9,8 @@
 
 #include <memory>
 
+#include "engine/BlockPool.h"
+
 namespace engine {
 
 class Anchored {
@@ -35,7 +37,8 @@ public:
     std::shared_ptr<Anchor> anchor() const {
         if (m_released) return nullptr;
         if (!m_anchor) {
-            m_anchor = std::make_shared<Anchor>();
+            // Beside the objects made around the same time (BlockPool.h).
+            m_anchor = std::allocate_shared<Anchor>(SharedPoolAllocator<Anchor>());
             m_anchor->target = const_cast<Anchored*>(this);
         }
         return m_anchor;

@@ -115,6 +115,46 @@ TEST_F(LuaJsonTest, TokenValuesAreReadableOnlyDuringTheirCall) {
             << read;
 }
 
+// A token value behaves as the engine's bound objects do, during its call
+// and after it.
+TEST_F(LuaJsonTest, TokenValuesBehaveAsBoundObjects) {
+    ASSERT_TRUE(lua::doString(
+        "results = {} "
+        "local function try(f) local ok, e = pcall(f) return ok and tostring(e) or e end "
+        "json.parse('[7]', function(v) "
+        "  if v.type ~= json.INTEGER then return end "
+        "  kept = v "
+        "  results.write = try(function() v.int = 1 end) "
+        "  v.note = 'mine' v[3] = 'three' "
+        "  results.own = v.note .. ',' .. v[3] .. ',' .. tostring(v.other) "
+        "  results.tostring = tostring(v):match('^Value object: ') and 'named' or tostring(v) "
+        "  results.metatable = tostring(getmetatable(v)) "
+        "  results.add = try(function() return v + 1 end) "
+        "  results.call = try(function() return v() end) "
+        "  results.same = tostring(v == v) .. ',' .. type(v) "
+        "  json.parse('[\"in\"]', function(w) "
+        "    if w.type == json.STRING then results.nested = w.str .. ',' .. v.int end end) "
+        "  results.after = v.int "
+        "end)"));
+    const struct {
+        const char* expression;
+        const char* expected;
+    } cases[] = {
+        {"results.write", "property 'int' is read only"},
+        {"results.own", "mine,three,nil"},
+        {"results.tostring", "named"},
+        {"results.metatable", "true"},
+        {"results.add", "class Value: no __add operator defined."},
+        {"results.call", "class Value: no __call operator defined."},
+        {"results.same", "true,userdata"},
+        {"results.nested", "in,7"},
+        {"results.after", "7"},
+        {"kept.note", "mine"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(eval(c.expression), c.expected) << c.expression;
+}
+
 TEST_F(LuaJsonTest, FailingTokenFunctionEndsTheParseAndIsReportedOnce) {
     // A string long enough that the reader's buffer moves to the heap: the
     // parser must still be freed.

@@ -1,10 +1,21 @@
 #include "engine/actions/Action.h"
 
 #include "engine/ActorBase.h"
+#include "engine/BlockPool.h"
 
 namespace engine::actions {
 
 ZV_DEFINE_CLASS(Action, class_base, "Action")
+
+void* Action::operator new(size_t size) {
+    if (!BlockPool::usesSharedPool()) return ::operator new(size);
+    return BlockPool::shared().allocate(size);
+}
+
+void Action::operator delete(void* block, size_t size) {
+    if (!BlockPool::usesSharedPool()) return ::operator delete(block);
+    BlockPool::shared().release(block, size);
+}
 
 Action::~Action() {
     releaseAnchor();

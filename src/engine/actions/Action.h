@@ -11,6 +11,8 @@
 // setActor); started by its container; updated until isDone; stopped only
 // through its container; deleted by its owner.
 
+#include <cstddef>
+
 #include "engine/ClassInfo.h"
 #include "engine/WeakRef.h"
 
@@ -29,6 +31,12 @@ public:
     ~Action() override;
     Action(const Action&) = delete;
     Action& operator=(const Action&) = delete;
+
+    // Actions come from the engine's block pool (BlockPool.h): the actions
+    // one actor runs are mostly made together, and so sit together for the
+    // walk that updates them every frame.
+    static void* operator new(size_t size);
+    static void operator delete(void* block, size_t size);
 
     // Sets the actor the action works on (null: none).
     virtual void setActor(ActorBase* actor);

@@ -8,7 +8,7 @@ ZV_DEFINE_CLASS(ContainerAction, Action, "ContainerAction")
 
 ContainerAction::~ContainerAction() {
     releaseAnchor();
-    std::vector<Action*> children;
+    Children children;
     children.swap(m_children);
     for (Action* child : children) {
         child->m_owner = nullptr;
@@ -37,7 +37,7 @@ void ContainerAction::stop() {
 
 void ContainerAction::clearActions() {
     ++m_generation;
-    std::vector<Action*> children;
+    Children children;
     children.swap(m_children);
     m_nesting = 1;
     for (Action* child : children) {
@@ -84,7 +84,8 @@ ContainerAction::UpdateScope::UpdateScope(ContainerAction& container) : m_contai
 }
 
 ContainerAction::UpdateScope::~UpdateScope() {
-    if (--m_container.m_updating == 0) m_container.deleteGraveyard();
+    if (--m_container.m_updating == 0 && !m_container.m_graveyard.empty())
+        m_container.deleteGraveyard();
 }
 
 bool ContainerAction::walkSequence(float dt) {

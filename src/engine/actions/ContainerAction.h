@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/BlockPool.h"
 #include "engine/actions/Action.h"
 
 namespace engine::actions {
@@ -85,7 +86,9 @@ protected:
     // discarded by a callback during the call.
     bool runChild(Action* child, float dt, bool startFirst);
 
-    std::vector<Action*> m_children;
+    // The children's array comes from the pool too, beside the actions.
+    using Children = std::vector<Action*, SharedPoolAllocator<Action*>>;
+    Children m_children;
     uint32_t m_index = 0;
 
 private:
