@@ -20,13 +20,18 @@ namespace lua {
 
 namespace {
 
-// Token values. Every token reaches the script function as a small userdata
-// of its own (so a value kept from an earlier call stays distinct from later
-// ones), holding only the number of the call it was made for. Its fields are
-// read from the reader's token while that call runs: reading one afterwards
-// is a Lua error. Besides the four read-only fields a value behaves as the
-// engine's bound objects do: other fields can be set and read back, its
-// metatable is hidden, tostring names it, and operators it lacks raise.
+// Token values. Every token reaches the script function as a value of its
+// own, so a value kept from an earlier call stays distinct from later ones:
+// a light userdata holding the number of the call it was made for (made
+// without allocating). Its fields are read from the reader's token while that
+// call runs; reading one afterwards is a Lua error. Besides its four
+// read-only fields a value behaves as the engine's bound objects do: other
+// fields can be set and read back, its metatable is hidden, tostring names
+// it, and operators it lacks raise.
+//
+// All light userdata of a Lua state share one metatable. The engine hands
+// scripts no other light userdata; one that is not a token value (an even
+// number: a token's is odd) has no fields and no operators.
 
 // One running parse; parses nest when a token function parses again.
 struct Delivery {
@@ -41,13 +46,9 @@ struct Delivery {
 const Delivery* g_innermost = nullptr;
 uint64_t g_lastCall = 0;
 
-struct TokenData {
-    uint64_t call;
-    bool ownFields; // its environment is a table of its own
-};
-
-// The registry key of the values' shared metatable.
-char g_metatableKey;
+// The registry key of the table of the fields scripts set on token values
+// (keyed by value; made on first use, kept for the life of the state).
+char g_fieldsKey;
 
 const char* const kReadAfterCall = "json.Value: read after its call has returned";
 
@@ -56,6 +57,24 @@ float toScriptNumber(double value) {
     if (value > FLT_MAX) return INFINITY;
     if (value < -FLT_MAX) return -INFINITY;
     return static_cast<float>(value);
+}
+
+void* tokenValue(uint64_t call) {
+    return reinterpret_cast<void*>(static_cast<uintptr_t>((call << 1) | 1u));
+}
+
+// The call number of the token value at `index` (0: not a token value).
+uint64_t callOf(lua_State* L, int index) {
+    if (lua_type(L, index) != LUA_TLIGHTUSERDATA) return 0;
+    const auto bits = reinterpret_cast<uintptr_t>(lua_touserdata(L, index));
+    return (bits & 1u) ? static_cast<uint64_t>(bits >> 1) : 0;
+}
+
+// The running delivery of call `call`, or null once that call has returned.
+const Delivery* deliveryOf(uint64_t call) {
+    for (const Delivery* d = g_innermost; d; d = d->outer)
+        if (d->call == call) return d;
+    return nullptr;
 }
 
 // The field a key names: 0 none, 1 type, 2 str, 3 int, 4 flt.
@@ -69,13 +88,6 @@ int fieldOf(lua_State* L, int key) {
     if (std::memcmp(name, "int", 3) == 0) return 3;
     if (std::memcmp(name, "flt", 3) == 0) return 4;
     return 0;
-}
-
-// The token of the running call a value was made for, or null.
-const Delivery* deliveryOf(const TokenData& token) {
-    for (const Delivery* d = g_innermost; d; d = d->outer)
-        if (d->call == token.call) return d;
-    return nullptr;
 }
 
 void pushField(lua_State* L, int field, const Delivery& d) {
@@ -105,11 +117,42 @@ void pushField(lua_State* L, int field, const Delivery& d) {
     }
 }
 
+// Pushes the table of the fields set on the value at `index` and returns
+// true; when there is none and `create` is false, pushes nothing.
+bool pushOwnFields(lua_State* L, int index, bool create) {
+    lua_pushlightuserdata(L, &g_fieldsKey);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_isnil(L, -1)) {
+        lua_pop(L, 1);
+        if (!create) return false;
+        lua_newtable(L);
+        lua_pushlightuserdata(L, &g_fieldsKey);
+        lua_pushvalue(L, -2);
+        lua_rawset(L, LUA_REGISTRYINDEX);
+    }
+    lua_pushvalue(L, index);
+    lua_rawget(L, -2);
+    if (lua_isnil(L, -1)) {
+        lua_pop(L, 1);
+        if (!create) {
+            lua_pop(L, 1);
+            return false;
+        }
+        lua_newtable(L);
+        lua_pushvalue(L, index);
+        lua_pushvalue(L, -2);
+        lua_rawset(L, -4);
+    }
+    lua_remove(L, -2);
+    return true;
+}
+
 // __index: a field of the running call, else what the script stored.
 int tokenIndex(lua_State* L) {
-    const auto* token = static_cast<const TokenData*>(lua_touserdata(L, 1));
+    const uint64_t call = callOf(L, 1);
+    if (call == 0) return luaL_error(L, "attempt to index a userdata value");
     if (const int field = fieldOf(L, 2)) {
-        const Delivery* d = deliveryOf(*token);
+        const Delivery* d = deliveryOf(call);
         if (!d) {
             lua_pushstring(L, kReadAfterCall);
             return lua_error(L);
@@ -117,49 +160,37 @@ int tokenIndex(lua_State* L) {
         pushField(L, field, *d);
         return 1;
     }
-    if (!token->ownFields) {
+    if (!pushOwnFields(L, 1, false)) {
         lua_pushnil(L);
         return 1;
     }
-    lua_getfenv(L, 1);
     lua_pushvalue(L, 2);
     lua_rawget(L, -2);
     return 1;
 }
 
-// __newindex: the fields are read-only; anything else is kept on the value.
+// __newindex: the fields are read-only; anything else is kept for the value.
 int tokenNewIndex(lua_State* L) {
-    auto* token = static_cast<TokenData*>(lua_touserdata(L, 1));
+    if (callOf(L, 1) == 0) return luaL_error(L, "attempt to index a userdata value");
     if (fieldOf(L, 2)) {
         lua_pushfstring(L, "property '%s' is read only", lua_tostring(L, 2));
         return lua_error(L);
     }
-    if (!token->ownFields) {
-        lua_newtable(L);
-        lua_setfenv(L, 1);
-        token->ownFields = true;
-    }
-    lua_getfenv(L, 1);
+    pushOwnFields(L, 1, true);
     lua_pushvalue(L, 2);
     lua_pushvalue(L, 3);
     lua_rawset(L, -3);
     return 0;
 }
 
-// The operators: one the script stored on the value under the operator's
-// name runs; the others raise as for the bound classes.
+// The operators (upvalues: name, unary): a function the script stored on a
+// token value under the operator's name runs; the others raise as for the
+// bound classes.
 int tokenOperator(lua_State* L) {
     const char* name = lua_tostring(L, lua_upvalueindex(1));
     const bool unary = lua_toboolean(L, lua_upvalueindex(2)) != 0;
     for (int i = 1; i <= 2; ++i) {
-        if (!lua_getmetatable(L, i)) continue;
-        lua_pushlightuserdata(L, &g_metatableKey);
-        lua_rawget(L, LUA_REGISTRYINDEX);
-        const bool ours = lua_rawequal(L, -1, -2) != 0;
-        lua_pop(L, 2);
-        if (!ours) continue;
-        if (!static_cast<const TokenData*>(lua_touserdata(L, i))->ownFields) continue;
-        lua_getfenv(L, i);
+        if (callOf(L, i) == 0 || !pushOwnFields(L, i, false)) continue;
         lua_getfield(L, -1, name);
         if (lua_isnil(L, -1)) {
             lua_pop(L, 2);
@@ -172,23 +203,23 @@ int tokenOperator(lua_State* L) {
         lua_call(L, args, LUA_MULTRET);
         return lua_gettop(L);
     }
+    const bool token = callOf(L, 1) != 0 || callOf(L, 2) != 0;
     if (std::strcmp(name, "__eq") == 0) {
         lua_pushboolean(L, lua_rawequal(L, 1, 2));
         return 1;
     }
     if (std::strcmp(name, "__tostring") == 0) {
-        lua_pushfstring(L, "Value object: %p", lua_touserdata(L, 1));
+        lua_pushfstring(L, "%s: %p", token ? "Value object" : "userdata", lua_touserdata(L, 1));
         return 1;
     }
+    if (!token) return luaL_error(L, "attempt to use a userdata value with %s", name);
     lua_pushfstring(L, "class Value: no %s operator defined.", name);
     return lua_error(L);
 }
 
-void pushTokenMetatable(lua_State* L) {
-    lua_pushlightuserdata(L, &g_metatableKey);
-    lua_rawget(L, LUA_REGISTRYINDEX);
-    if (!lua_isnil(L, -1)) return;
-    lua_pop(L, 1);
+// Sets the metatable of the state's light userdata.
+void setTokenMetatable(lua_State* L) {
+    lua_pushlightuserdata(L, nullptr);
     lua_newtable(L);
     lua_pushcfunction(L, &tokenIndex);
     lua_setfield(L, -2, "__index");
@@ -205,48 +236,34 @@ void pushTokenMetatable(lua_State* L) {
         lua_pushcclosure(L, &tokenOperator, 2);
         lua_setfield(L, -2, name);
     }
-    lua_pushlightuserdata(L, &g_metatableKey);
-    lua_pushvalue(L, -2);
-    lua_rawset(L, LUA_REGISTRYINDEX);
-}
-
-// Runs in protected mode for every token: makes the token's value and calls
-// the script function (upvalue 1) with it; upvalue 2 is the values'
-// metatable, upvalue 3 the parse's Delivery.
-int callWithToken(lua_State* L) {
-    const auto* d = static_cast<const Delivery*>(lua_touserdata(L, lua_upvalueindex(3)));
-    lua_pushvalue(L, lua_upvalueindex(1));
-    auto* token = static_cast<TokenData*>(lua_newuserdata(L, sizeof(TokenData)));
-    token->call = d->call;
-    token->ownFields = false;
-    lua_pushvalue(L, lua_upvalueindex(2));
     lua_setmetatable(L, -2);
-    lua_call(L, 1, 0);
-    return 0;
+    lua_pop(L, 1);
 }
 
 struct ParseContext {
     lua_State* L;
-    int handler; // stack index of the message handler
-    int caller;  // stack index of callWithToken
+    int handler;  // stack index of the message handler
+    int function; // stack index of the script function
     Delivery delivery;
 };
 
-// The reader's token function: calls the script function with the token.
-// A script error (reported through "onLuaError" by the message handler)
-// ends the parse: returns 0.
+// The reader's token function: calls the script function with the token's
+// value. A script error (reported through "onLuaError" by the message
+// handler) ends the parse: returns 0.
 int deliverToken(void* user, int kind, const void* payload) {
     auto* context = static_cast<ParseContext*>(user);
     lua_State* L = context->L;
-    if (!lua_checkstack(L, 4)) return 0;
+    if (!lua_checkstack(L, 3)) return 0;
     const int top = lua_gettop(L);
-    context->delivery.call = ++g_lastCall;
-    context->delivery.kind = kind;
-    context->delivery.payload = payload;
-    lua_pushvalue(L, context->caller);
-    const int status = lua_pcall(L, 0, 0, context->handler);
-    context->delivery.call = 0;
-    context->delivery.payload = nullptr;
+    Delivery& delivery = context->delivery;
+    delivery.call = ++g_lastCall;
+    delivery.kind = kind;
+    delivery.payload = payload;
+    lua_pushvalue(L, context->function);
+    lua_pushlightuserdata(L, tokenValue(delivery.call));
+    const int status = lua_pcall(L, 1, 0, context->handler);
+    delivery.call = 0;
+    delivery.payload = nullptr;
     lua_settop(L, top);
     if (status == 0) return 1;
     dbg::print("lua runtime error");
@@ -259,14 +276,11 @@ bool parse(const std::string& text, const luabind::object& function) {
         raiseArgumentError(L, 2, "function", luabind::type(function));
     const int top = lua_gettop(L);
     ParseContext context{L, 0, 0, {}};
-    context.delivery.outer = g_innermost;
     lua_pushcfunction(L, onLuabindError);
     context.handler = lua_gettop(L);
     function.push(L);
-    pushTokenMetatable(L);
-    lua_pushlightuserdata(L, &context.delivery);
-    lua_pushcclosure(L, &callWithToken, 3);
-    context.caller = lua_gettop(L);
+    context.function = lua_gettop(L);
+    context.delivery.outer = g_innermost;
     g_innermost = &context.delivery;
     const bool whole = json::parse(text, &deliverToken, &context);
     g_innermost = context.delivery.outer;
@@ -274,7 +288,8 @@ bool parse(const std::string& text, const luabind::object& function) {
     return whole;
 }
 
-// The class json.Value as scripts see it in the module.
+// The class json.Value as scripts find it in the module; token values are
+// not made through it.
 struct JsonToken {};
 
 } // namespace
@@ -282,8 +297,7 @@ struct JsonToken {};
 void bindJson(lua_State* L) {
     using namespace luabind;
     module(L, "json")[def("parse", &parse), class_<JsonToken>("Value")];
-    pushTokenMetatable(L);
-    lua_pop(L, 1);
+    setTokenMetatable(L);
 }
 
 void bindJsonConstants(lua_State* L) {
