@@ -3,7 +3,8 @@
 // loop over the same bytes (one sf_readf_short of the whole length). Plays:
 // 100 plays of a cached effect per frame from Lua (the binding's cost on
 // top of the service) against the same 100 plays from C++, on openal-soft's
-// null device with every source busy after the eighth play.
+// null device with every source busy after the eighth play. Music: the
+// streaming player's pump.
 
 #include <benchmark/benchmark.h>
 
@@ -26,6 +27,7 @@ extern "C" {
 #include "platform/audio/DesktopAudio.h"
 #include "platform/audio/SndfileMemory.h"
 #include "platform/audio/SoundDecoder.h"
+#include "platform/audio/StreamPlayer.h"
 #include "resources/Files.h"
 #include "script/LuaState.h"
 #include "script/bindings/EngineModule.h"
@@ -137,6 +139,34 @@ void BM_Play100FromLua(benchmark::State& state) {
     lua::shutdown();
 }
 BENCHMARK(BM_Play100FromLua)->Unit(benchmark::kMicrosecond);
+
+// The music player's work per main-loop turn: a pump that finds no buffer
+// to refill (most turns), and a full refill of its four quarter-second
+// buffers (what a seek costs; a turn refills at most that), from the 10 s
+// stereo Ogg file.
+void BM_StreamPumpIdle(benchmark::State& state) {
+    audio();
+    auto player = platform::StreamPlayer::open(tenSeconds(true));
+    player->play();
+    for (auto _ : state)
+        player->pump();
+    player->stop();
+}
+BENCHMARK(BM_StreamPumpIdle)->Unit(benchmark::kMicrosecond);
+
+void BM_StreamRefillFourBuffers(benchmark::State& state) {
+    audio();
+    auto player = platform::StreamPlayer::open(tenSeconds(true));
+    player->play();
+    player->pause();
+    double at = 0.0;
+    for (auto _ : state) {
+        player->setCurrentTime(at);
+        at = at > 8.0 ? 0.0 : at + 1.0;
+    }
+    player->stop();
+}
+BENCHMARK(BM_StreamRefillFourBuffers)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
