@@ -7,14 +7,15 @@
 // constructor call, with the script runtime's own small blocks allocated in
 // between ("scattered"; those blocks are freed afterwards, leaving holes), or
 // with nothing in between ("packed"). The "cold" runs evict the caches
-// before every timed tick, as drawing a frame of 10,000 sprites does.
+// before every timed tick, as drawing a frame of 10,000 sprites does. Times
+// are the thread's processor time.
 //
 // Floor in the same run: one rotate action per actor. Each case runs with the
 // actions from the engine's block pool and from the general heap.
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <ctime>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -111,6 +112,14 @@ private:
     std::vector<ActorBase*> m_actors;
 };
 
+// The processor time of this thread: the machine the benchmarks run on may
+// be busy with other work, which wall time would count.
+double threadSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
 // Touches more memory than the caches hold.
 void evictCaches() {
     static std::vector<char> junk(64u << 20);
@@ -134,10 +143,9 @@ void run(benchmark::State& state, Chain chain) {
         const bool cold = state.range(2) != 0;
         for (auto _ : state) {
             if (cold) evictCaches();
-            const auto begin = std::chrono::steady_clock::now();
+            const double begin = threadSeconds();
             scene.tick(1.0f / 60.0f);
-            const auto end = std::chrono::steady_clock::now();
-            state.SetIterationTime(std::chrono::duration<double>(end - begin).count());
+            state.SetIterationTime(threadSeconds() - begin);
         }
     }
     engine::BlockPool::setUsesSharedPool(true);
