@@ -4,7 +4,8 @@
 #   start    wall time of `zorvex --frames 1` (start, start-up, first frame,
 #            exit): an upper bound of start-to-first-frame; median of ROUNDS
 #   idle     processor time (user + system) of the title screen left alone
-#            for IDLE_SECONDS, as a share of one core
+#            for IDLE_SECONDS, less that of a run of one frame (start-up and
+#            exit), as a share of one core
 # under SDL's offscreen driver and, when xvfb-run is installed, on an X
 # server under Xvfb (the X path includes presenting every frame).
 #
@@ -32,17 +33,21 @@ median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 measure() {
     local path=$1; shift
-    local starts=()
+    local starts=() cpus=()
     for _ in $(seq "$ROUNDS"); do
-        starts+=("$(timed "$@" "$app" --frames 1 | cut -d' ' -f1)")
+        local t
+        t=$(timed "$@" "$app" --frames 1)
+        starts+=("$(echo "$t" | cut -d' ' -f1)")
+        cpus+=("$(echo "$t" | awk '{ print $2 + $3 }')")
     done
-    local start
+    local start cpu
     start=$(printf '%s\n' "${starts[@]}" | median)
+    cpu=$(printf '%s\n' "${cpus[@]}" | median)
     local idle
     idle=$(timed "$@" "$app" --seconds "$IDLE_SECONDS")
-    echo "$path: start to first frame (and exit) ${start} s, median of $ROUNDS"
-    echo "$idle" | awk -v s="$IDLE_SECONDS" -v p="$path" \
-        '{ printf "%s: idle title screen %.1f%% of a core (user %.2f s, system %.2f s over %d s)\n", p, 100 * ($2 + $3) / s, $2, $3, s }'
+    echo "$path: start to first frame (and exit) ${start} s, ${cpu} s of processor time, median of $ROUNDS"
+    echo "$idle" | awk -v s="$IDLE_SECONDS" -v p="$path" -v c="$cpu" \
+        '{ printf "%s: idle title screen %.1f%% of a core (%.2f s of processor time over %d s, less %.2f s for start and exit)\n", p, 100 * ($2 + $3 - c) / s, $2 + $3, s, c }'
 }
 
 SDL_VIDEODRIVER=offscreen measure offscreen env SDL_VIDEODRIVER=offscreen

@@ -53,8 +53,11 @@ protected:
     // Runs the application with `args` and the private XDG folders, killed
     // after `limit` seconds; its exit status, or -1 when it did not exit.
     // With `x11` it runs through xvfb-run on a virtual X server instead of
-    // SDL's offscreen driver.
-    int run(std::vector<std::string> args, int limit = 60, bool x11 = false) {
+    // SDL's offscreen driver. With `terminateWhenStarted` it is sent SIGTERM
+    // once its start-up has written the preferences (its window, and with
+    // it SDL's signal handling, exist by then).
+    int run(std::vector<std::string> args, int limit = 60, bool x11 = false,
+            bool terminateWhenStarted = false) {
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e) {
             const std::string var = *e;
@@ -81,8 +84,15 @@ protected:
         if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0)
             return -1;
         int status = 0;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limit);
+        const auto start = std::chrono::steady_clock::now();
+        const auto deadline = start + std::chrono::seconds(limit);
+        bool terminated = false;
         while (waitpid(pid, &status, WNOHANG) == 0) {
+            if (terminateWhenStarted && !terminated &&
+                fs::exists(home / "config" / "zorvex" / "defaults.plist")) {
+                kill(pid, SIGTERM);
+                terminated = true;
+            }
             if (std::chrono::steady_clock::now() > deadline) {
                 kill(pid, SIGKILL);
                 waitpid(pid, &status, 0);
@@ -249,6 +259,14 @@ TEST_F(ApplicationTest, FullscreenIsEnteredAndRemembered) {
         for (int x : {262, 1017})
             EXPECT_TRUE(near(pixel(x, 1010), kBackground)) << name << " game at " << x;
     }
+}
+
+TEST_F(ApplicationTest, TerminationSignalEndsTheRunLikeClosingTheWindow) {
+    // A normal exit (status 0), not death by the signal, well before the
+    // run's own end.
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(run({"--seconds", "60"}, 30, false, true), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(25));
 }
 
 TEST_F(ApplicationTest, RefusesArgumentsItDoesNotUnderstand) {
