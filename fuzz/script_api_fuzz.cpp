@@ -4,7 +4,8 @@
 // AddressSanitizer and UBSan this checks that nothing a script does crashes,
 // reads freed memory, hangs or leaks: wrong types, nil, NaN and huge numbers,
 // objects used after the engine deleted them, refused adoptions, games popped
-// from hooks, the collector running at any point.
+// from hooks, the collector running at any point; sound and music calls go
+// to the silent audio front.
 //
 // Encoding. The input is read a byte at a time (zeros once used up):
 //  - one byte picks an operation, a Lua snippet from kOps (top level) or
@@ -30,9 +31,8 @@
 //  global G that LuaGlobalAction calls; after its body every hook runs the
 //  collector as GC_MODE says (an operation sets it), so the collector runs
 //  inside every kind of hook while the engine walks. A budget of hook runs
-//  per input keeps re-entry finite. Every top-level snippet runs in a protected call; its errors are
-//  expected and ignored. A snippet that does not compile is a fault of this
-//  table and aborts.
+//  per input keeps re-entry finite. Every top-level snippet runs in a protected call; its errors
+//  are expected and ignored. A snippet that does not compile is a fault of this table and aborts.
 // At the end every game is popped, a frame deletes them, the state is closed
 // (deleting what scripts still own) and the engine is destroyed, so anything
 // left is a leak that LeakSanitizer reports at exit.
@@ -374,26 +374,64 @@ const char* const kOps[] = {
     "Meshes.get():destroyMesh(%O)",
     "Meshes.get():destroyAll()",
     "%O:setMesh(%O)",
+    // Sound and music (the silent front here: no device is installed).
+    "%S = Audio.get().sound:play(%A)",
+    "%S = Audio.get().sound:play('sfx://a.wav', SoundOptions(%A, %N, %N))",
+    "%S = Audio.get().sound:play(%A, %O)",
+    "%S = SoundOptions(%A, %A, %A)",
+    "%S = Song(%A, %A, %A)",
+    "%O.volume = %N",
+    "%O.position = %O",
+    "%O.priority = %A",
+    "%O.occurences = %A",
+    "%O:stop()",
+    "%O:invalidate()",
+    "Audio.get().sound:getOccurences(%A)",
+    "Audio.get().sound:unloadSounds(%A, %A)",
+    "Audio.get().sound:setListenerPosition(%O)",
+    "Audio.get().music:addToPlaylist(%O)",
+    "Audio.get().music.playlist_loops = %A",
+    "Audio.get().sound_on = %A",
+    "Audio.get():suspendAll() Audio.get():resumeAll()",
 };
 
 constexpr size_t kNumOps = sizeof kOps / sizeof kOps[0];
 constexpr size_t kNumTopOps = sizeof kTopOps / sizeof kTopOps[0];
 
 const char* const kSlots[] = {"S.a", "S.b", "S.c", "S.d", "S.e", "S.f"};
-const char* const kObjects[] = {"S.a",         "S.b",   "S.c",     "S.d",     "S.e",
-                                "S.f",         "(nil)", "('str')", "({})",    "v3f(1, 2, 3)",
-                                "test_engine", "CUR()", "SCENE()", "o",       "WINDOW()",
-                                "EV"};
+const char* const kObjects[] = {
+    "S.a",  "S.b",          "S.c",         "S.d",   "S.e",     "S.f", "(nil)",    "('str')",
+    "({})", "v3f(1, 2, 3)", "test_engine", "CUR()", "SCENE()", "o",   "WINDOW()", "EV"};
 const char* const kNumbers[] = {"0",     "1",      "-1",    "0.5",  "1e9",  "-1e9",
                                 "(1/0)", "(-1/0)", "(0/0)", "2^31", "65536"};
-const char* const kClasses[] = {
-    "ActorBase",        "SpriteActor",  "ParticleSystem", "Camera",
-    "OrthographicCamera", "PerspectiveCamera", "Game",     "Engine",
-    "Action",           "ContainerAction", "TimedAction", "SleepAction",
-    "LuaAction",        "InterpAction", "Walker",         "Window",
-    "Label",            "Button",       "Dialog",         "InputEvent",
-    "TouchEvent",       "KeyEvent",     "MouseEvent",     "TextureInstance",
-    "AnimatedTextureInstance", "Mesh",  "DynamicMesh",    "StaticMesh"};
+const char* const kClasses[] = {"ActorBase",
+                                "SpriteActor",
+                                "ParticleSystem",
+                                "Camera",
+                                "OrthographicCamera",
+                                "PerspectiveCamera",
+                                "Game",
+                                "Engine",
+                                "Action",
+                                "ContainerAction",
+                                "TimedAction",
+                                "SleepAction",
+                                "LuaAction",
+                                "InterpAction",
+                                "Walker",
+                                "Window",
+                                "Label",
+                                "Button",
+                                "Dialog",
+                                "InputEvent",
+                                "TouchEvent",
+                                "KeyEvent",
+                                "MouseEvent",
+                                "TextureInstance",
+                                "AnimatedTextureInstance",
+                                "Mesh",
+                                "DynamicMesh",
+                                "StaticMesh"};
 const char* const kInterpV3[] = {"ScaleAction",      "ScaleOffsetAction", "MoveAction",
                                  "MoveOffsetAction", "RotateAction",      "RotateOffsetAction"};
 const char* const kInterpF[] = {"AlphaAction", "AlphaOffsetAction", "DeltaTimeAction",

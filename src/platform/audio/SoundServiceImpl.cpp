@@ -73,7 +73,7 @@ engine::SoundHandlePtr SoundServiceImpl::play(const engine::URI& uri,
             return invalidHandle();
         }
     }
-    SoundSource* source = findSource(options.priority);
+    std::shared_ptr<SoundSource> source = findSource(options.priority);
     if (!source) {
         dbg::print("Audio: No sound source available. There must alread be %d looping sounds "
                    "playing.",
@@ -84,38 +84,34 @@ engine::SoundHandlePtr SoundServiceImpl::play(const engine::URI& uri,
         }
         return invalidHandle();
     }
-    SoundBuffer* buffer = bufferFor(uri);
-    source->attach(buffer);
+    source->attach(bufferFor(uri));
     source->play(options.loops, 1.0f, Vector3<float>(), 1.0f, options.priority, m_front.sound_on());
-    for (const auto& shared : m_sources)
-        if (shared.get() == source)
-            return std::make_shared<SoundHandleImpl>(shared, source->generation());
-    return invalidHandle();
+    return std::make_shared<SoundHandleImpl>(source, source->generation());
 }
 
-SoundSource* SoundServiceImpl::findSource(float priority) {
+std::shared_ptr<SoundSource> SoundServiceImpl::findSource(float priority) {
     for (const auto& source : m_sources)
-        if (!source->isPlaying()) return source.get();
+        if (!source->isPlaying()) return source;
     dbg::print("There are already %d sounds playing, stopping one based on priority %f",
                kSourceCount, static_cast<double>(priority));
     float best = FLT_MAX;
-    std::vector<SoundSource*> candidates;
-    for (const auto& source : m_sources) {
-        const float p = source->priority();
+    std::array<int, kSourceCount> candidates{};
+    int count = 0;
+    for (int i = 0; i < kSourceCount; ++i) {
+        const SoundSource& source = *m_sources[static_cast<size_t>(i)];
+        const float p = source.priority();
         // Written so that a NaN on either side never makes a candidate.
-        if (!(p <= priority) || !(p <= best) || source->looping()) continue;
+        if (!(p <= priority) || !(p <= best) || source.looping()) continue;
         if (p < best) {
-            candidates.assign(1, source.get());
+            count = 0;
             best = p;
-        } else {
-            candidates.push_back(source.get());
         }
+        candidates[static_cast<size_t>(count++)] = i;
     }
-    if (candidates.empty()) return nullptr;
-    SoundSource* chosen =
-        candidates[static_cast<size_t>(randomInt(0, static_cast<int>(candidates.size()) - 1))];
-    chosen->stop();
-    return chosen;
+    if (count == 0) return nullptr;
+    const int chosen = candidates[static_cast<size_t>(randomInt(0, count - 1))];
+    m_sources[static_cast<size_t>(chosen)]->stop();
+    return m_sources[static_cast<size_t>(chosen)];
 }
 
 void SoundServiceImpl::setListenerPosition(const Vector3<float>& p) {

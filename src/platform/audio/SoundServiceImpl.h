@@ -69,7 +69,7 @@ private:
     template <class Test>
     void unload(const Test& test);
     SoundBuffer* bufferFor(const engine::URI& uri);
-    SoundSource* findSource(float priority);
+    std::shared_ptr<SoundSource> findSource(float priority);
     engine::SoundHandlePtr invalidHandle();
 
     engine::Audio& m_front;
