@@ -7,7 +7,8 @@
 //       switches sound off
 //   platform_audio_child play BUNDLE URI SECONDS [sound-off]
 //       plays the effect URI of BUNDLE (its manifest.json), keeps the main
-//       loop turning for SECONDS, prints "silent=<0|1> valid=<0|1>"
+//       loop turning until it has ended (at most 5 s) and then for SECONDS
+//       more, prints "silent=<0|1> valid=<0|1>"
 
 #include <chrono>
 #include <cstdio>
@@ -39,6 +40,11 @@ int main(int argc, char** argv) {
         engine::Audio* audio = engine::Audio::get();
         if (soundOff) audio->sound_on(false);
         engine::SoundHandlePtr handle = audio->sound()->play(engine::URI(argv[3]), {});
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (handle->playing() && std::chrono::steady_clock::now() < limit) {
+            audio->pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
         const auto end =
             std::chrono::steady_clock::now() + std::chrono::duration<double>(std::atof(argv[4]));
         while (std::chrono::steady_clock::now() < end) {

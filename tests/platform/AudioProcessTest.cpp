@@ -87,7 +87,7 @@ TEST_F(AudioProcess, APlayedEffectIsHeardUnlessSoundIsOff) {
         m_folder.write("alsoft.conf", "[wave]\nfile=" + wave + "\n");
         const std::string out = runChild(
             "ALSOFT_DRIVERS=wave ALSOFT_CONF=" + m_folder.file("alsoft.conf") + " " + home(),
-            "play " + m_folder.file("bundle") + " sfx://beep.wav 0.4" +
+            "play " + m_folder.file("bundle") + " sfx://beep.wav 0.2" +
                 (soundOn ? "" : " sound-off"));
         EXPECT_TRUE(contains(out, "silent=0")) << out;
         const double loudest = peak(wave);

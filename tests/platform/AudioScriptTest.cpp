@@ -34,7 +34,7 @@ protected:
         zvtest::ToneSpec tone;
         tone.seconds = 0.02;
         ASSERT_TRUE(zvtest::writeTone(m_folder.file("sfx/short.wav"), tone));
-        tone.seconds = 2.0;
+        tone.seconds = 10.0;
         ASSERT_TRUE(zvtest::writeTone(m_folder.file("sfx/long.wav"), tone));
         m_folder.write("manifest.json",
                        R"({"schemes":[{"scheme":"sfx","path":"sfx","mode":"r"}]})");

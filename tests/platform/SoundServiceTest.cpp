@@ -1,5 +1,5 @@
 // The OpenAL sound service on openal-soft's null device (it mixes in real
-// time, so "busy" sources play 2-second sounds and "finished" ones 20 ms).
+// time, so "busy" sources play 10-second sounds and "finished" ones 20 ms).
 
 #include <gtest/gtest.h>
 
@@ -55,7 +55,7 @@ protected:
         std::filesystem::create_directories(m_folder.file("sfx"));
         std::filesystem::create_directories(m_folder.file("other"));
         zvtest::ToneSpec longTone;
-        longTone.seconds = 2.0;
+        longTone.seconds = 10.0;
         zvtest::ToneSpec shortTone;
         shortTone.seconds = 0.02;
         ASSERT_TRUE(zvtest::writeTone(m_folder.file("sfx/long.wav"), longTone));
@@ -87,7 +87,7 @@ protected:
         return m_service->play(URI(uri), o);
     }
 
-    // Fills the 8 sources with 2-second sounds of the given priorities.
+    // Fills the 8 sources with long sounds of the given priorities.
     std::vector<SoundHandlePtr> fill(const std::vector<float>& priorities, bool loops = false) {
         std::vector<SoundHandlePtr> handles;
         for (float p : priorities)
@@ -360,7 +360,7 @@ TEST_F(SoundService, BuffersHoldTheirFormatAndSize) {
     EXPECT_NE(buffer->buffer(), 0u);
     EXPECT_EQ(buffer->format(), AL_FORMAT_MONO16);
     EXPECT_EQ(buffer->rate(), 22050);
-    EXPECT_EQ(buffer->size(), 2 * 44100);
+    EXPECT_EQ(buffer->size(), 2 * 220500);
 }
 
 } // namespace

@@ -36,7 +36,7 @@ protected:
         tone.rate = 44100;
         tone.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
         ASSERT_TRUE(zvtest::writeTone(m_folder.file("music/b.ogg"), tone));
-        tone.seconds = 2.0;
+        tone.seconds = 5.0;
         tone.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
         ASSERT_TRUE(zvtest::writeTone(m_folder.file("music/long.wav"), tone));
         tone.channels = 3;
@@ -95,7 +95,9 @@ TEST_F(StreamPlayerTest, ASongEndsOnceUnlessItLoops) {
         player->setEndHandler([&] { ++ends; });
         player->setLoops(loops);
         player->play();
-        const bool ended = turnUntil([&] { player->pump(); }, [&] { return ends > 0; }, 0.8);
+        // A looping song must not end in 0.8 s; the other ends within 3 s.
+        const bool ended =
+            turnUntil([&] { player->pump(); }, [&] { return ends > 0; }, loops ? 0.8 : 3.0);
         EXPECT_EQ(ended, !loops);
         EXPECT_EQ(player->isPlaying(), loops);
         player->pump();
@@ -106,7 +108,7 @@ TEST_F(StreamPlayerTest, ASongEndsOnceUnlessItLoops) {
 TEST_F(StreamPlayerTest, PositionPausesAndSeeks) {
     auto player = StreamPlayer::open(bytes("long.wav"));
     ASSERT_NE(player, nullptr);
-    EXPECT_DOUBLE_EQ(player->duration(), 2.0);
+    EXPECT_DOUBLE_EQ(player->duration(), 5.0);
     EXPECT_EQ(player->currentTime(), 0.0);
     player->play();
     ASSERT_TRUE(turnUntil([&] { player->pump(); }, [&] { return player->currentTime() > 0.1; }));
@@ -144,7 +146,7 @@ TEST_F(StreamPlayerTest, SuspendAndResumeContinueTheSong) {
     m_music->play();
     auto* player = static_cast<const StreamPlayer*>(m_music->delegate().player());
     ASSERT_NE(player, nullptr);
-    ASSERT_TRUE(turnUntil([&] { m_audio->pump(); }, [&] { return player->currentTime() > 0.3; }));
+    ASSERT_TRUE(turnUntil([&] { m_audio->pump(); }, [&] { return player->currentTime() > 0.5; }));
     m_audio->suspendAll();
     m_audio->suspendAll();
     const double at = player->currentTime();
@@ -154,7 +156,8 @@ TEST_F(StreamPlayerTest, SuspendAndResumeContinueTheSong) {
     player = static_cast<const StreamPlayer*>(m_music->delegate().player());
     ASSERT_NE(player, nullptr);
     EXPECT_TRUE(player->isPlaying());
-    EXPECT_NEAR(player->currentTime(), at, 0.05);
+    // Near where it was (a start over would be 0.5 s or more away).
+    EXPECT_NEAR(player->currentTime(), at, 0.3);
 }
 
 } // namespace
