@@ -175,7 +175,8 @@ TEST_F(ApplicationTest, MenuThenARoundUntilARockEndsItAndTheBestScoreIsKept) {
     for (const engine::Image* picture : {&early, &later}) {
         EXPECT_FALSE(near(at(*picture, 5, 320), kBackground, 20)) << "the left wall";
         EXPECT_FALSE(near(at(*picture, 474, 320), kBackground, 20)) << "the right wall";
-        EXPECT_TRUE(near(at(*picture, kPlayX + 110, kPlayY), kBackground)) << "no menu";
+        // (Rocks may pass anywhere between the walls, but are never green.)
+        EXPECT_FALSE(near(at(*picture, kPlayX + 110, kPlayY), kPlayFace, 20)) << "no menu";
     }
     EXPECT_GT(differing(early, later, 150, 20, 330, 70), 20) << "the score counts up";
 
