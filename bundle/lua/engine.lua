@@ -19,6 +19,14 @@ function engine.request(message)
   onGameEvent:publish(GameContext(engine.host:getCurrentGame(), {message = message}))
 end
 
+-- A main game whose hooks are read from `hooks` (each game has a table of
+-- its own for its state, falling back to `hooks` for the functions).
+function engine.newGame(hooks)
+  local game = MainGame()
+  game.lua = setmetatable({}, {__index = hooks})
+  return game
+end
+
 -- The user data, when the game layer offers it to scripts.
 function engine.userData()
   if UserData then return UserData.get() end

@@ -66,9 +66,7 @@ end
 function hooks:onPause(game) end
 
 function menu.newGame()
-  local game = MainGame()
-  game.lua = setmetatable({}, {__index = hooks})
-  return game
+  return engine.newGame(hooks)
 end
 
 return menu

@@ -145,9 +145,7 @@ end
 function hooks:onPause(game) end
 
 function play.newGame()
-  local game = MainGame()
-  game.lua = setmetatable({}, {__index = hooks})
-  return game
+  return engine.newGame(hooks)
 end
 
 return play
