@@ -3,12 +3,17 @@
 // whose script spawns N textured 32 x 32 sprites in an 800 x 600 world,
 // each moving, bouncing and turning, either by actions or from the game's
 // Lua tick. Frames are drawn back to back (no frame limiter, no vsync):
-// runFrame, then the swap. After a warm-up the frames of a fixed span are
-// counted.
+// runFrame, then the swap through the host's frame presenter. Unpaced,
+// every frame is late for the display, so the presenter keeps each one
+// pending until the next starts drawing, as the host does with frames that
+// run late: the next frame step overlaps the driver's rasterising.
+// --present-at-once swaps at the end of every frame instead (the host's
+// way with frames drawn in time). After a warm-up the frames of a fixed
+// span are counted.
 //
 //   sprites_bench [--sprites N] [--motion actions|lua] [--warmup S]
 //                 [--seconds S] [--no-allocator-tuning] [--no-batching]
-//                 [--no-block-pool]
+//                 [--no-block-pool] [--present-at-once]
 //
 // Without arguments (as `make bench` runs it) it runs 1,000 sprites with
 // each motion for a second. Prints one line per run: frames per second (of
@@ -17,7 +22,7 @@
 //   tick     the frame step without drawing: game and actor ticks (actions
 //            or the Lua hook), input, purge
 //   render   the renderer's CPU time, GL calls included
-//   swap     the buffer swap
+//   swap     the buffer swaps
 //   collect  collecting and sorting the scene's render items (measured
 //            after the run on the same scene; part of render)
 // and the minor page faults per frame, the process's CPU time over wall
@@ -52,6 +57,7 @@ extern "C" {
 #include "game/ZorvexEngine.h"
 #include "game/bindings/GameModule.h"
 #include "platform/AllocatorTuning.h"
+#include "platform/FramePresenter.h"
 #include "platform/GLWindow.h"
 #include "platform/RunLoop.h"
 #include "resources/CachedActorAssets.h"
@@ -95,6 +101,7 @@ struct Options {
     bool tuneAllocator = true;
     bool batching = true;
     bool blockPool = true;
+    bool presentAtOnce = false;
 };
 
 bool parse(int argc, char** argv, Options& o, bool& defaults) {
@@ -116,6 +123,8 @@ bool parse(int argc, char** argv, Options& o, bool& defaults) {
             o.batching = false;
         else if (a == "--no-block-pool")
             o.blockPool = false;
+        else if (a == "--present-at-once")
+            o.presentAtOnce = true;
         else
             return false;
     }
@@ -190,8 +199,15 @@ int run(const Options& o) {
     engine::setActorAssets(&engine::CachedActorAssets::get());
     static TimedRenderer renderer;
     renderer.renderer.setBatching(o.batching);
+    double swap = 0.0;
+    platform::FramePresenter presenter([&] {
+        const double b = threadSeconds();
+        window.swapBuffers();
+        swap += threadSeconds() - b;
+    });
+    presenter.setRenderer(&renderer);
     zv::ZorvexEngine& engine = zv::ZorvexEngine::get();
-    engine.setRenderer(&renderer);
+    engine.setRenderer(&presenter);
     engine.initialize();
     engine.created();
 
@@ -199,11 +215,12 @@ int run(const Options& o) {
     while (seconds() < warmupEnd) {
         loop.pumpEvents();
         engine.runFrame();
-        window.swapBuffers();
+        presenter.finishTurn(!o.presentAtOnce);
     }
 
     long frames = 0;
-    double tick = 0.0, swap = 0.0;
+    double tick = 0.0;
+    swap = 0.0;
     renderer.spent = 0.0;
     const long faultsBefore = minorFaults();
     const double cpuBefore = cpuSeconds();
@@ -213,17 +230,15 @@ int run(const Options& o) {
         loop.pumpEvents();
         const double a = threadSeconds();
         engine.runFrame();
-        const double b = threadSeconds();
-        window.swapBuffers();
-        swap += threadSeconds() - b;
-        tick += b - a;
+        presenter.finishTurn(!o.presentAtOnce);
+        tick += threadSeconds() - a;
         now = seconds();
         ++frames;
     }
     const double wall = now - start;
     const double cpu = cpuSeconds() - cpuBefore;
     const long faults = minorFaults() - faultsBefore;
-    tick -= renderer.spent;
+    tick -= renderer.spent + swap;
 
     engine::Game* game = engine.getCurrentGame();
     const double collect = game ? collectAndSort(*game) : 0.0;
@@ -250,7 +265,7 @@ int main(int argc, char** argv) {
     if (!parse(argc, argv, options, defaults)) {
         std::fprintf(stderr, "usage: sprites_bench [--sprites N] [--motion actions|lua] "
                              "[--warmup S] [--seconds S] [--no-allocator-tuning] [--no-batching] "
-                             "[--no-block-pool]\n");
+                             "[--no-block-pool] [--present-at-once]\n");
         return 2;
     }
     // Before any engine object exists: actors and actions from the general heap.

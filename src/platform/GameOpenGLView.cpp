@@ -34,7 +34,8 @@ bool driverHasNoDisplay() {
 
 GameOpenGLView::GameOpenGLView(platform::GLWindow& window, platform::RunLoop& loop)
     : m_window(window), m_loop(loop), m_frameTimer(loop, [this] { setNeedsDisplay(true); }),
-      m_hideMouseTimer(loop, kHideMouseDelay, false, [this] { hideMouse(); }) {
+      m_hideMouseTimer(loop, kHideMouseDelay, false, [this] { hideMouse(); }),
+      m_presenter([this] { m_window.swapBuffers(); }) {
     prepareOpenGL();
     readDisplayRate();
     m_handlerId = m_loop.addEventHandler([this](const SDL_Event& event) { handleEvent(event); });
@@ -81,6 +82,7 @@ void GameOpenGLView::setEngine(engine::Engine* engine) {
     if (m_keyboardMapper) m_keyboardMapper->releaseAllKeys();
     m_mouseMapper.reset();
     m_keyboardMapper.reset();
+    presentPendingFrame();
     m_engine = engine;
     if (!engine) return;
     m_mouseMapper = std::make_unique<EngineMouseToTouchMapper>(*engine, *this);
@@ -92,7 +94,12 @@ void GameOpenGLView::startAnimation() {
 }
 
 void GameOpenGLView::stopAnimation() {
+    presentPendingFrame();
     m_frameTimer.stop();
+}
+
+void GameOpenGLView::presentPendingFrame() {
+    if (m_presenter.hasPending() && m_window.makeCurrent()) m_presenter.presentPending();
 }
 
 void GameOpenGLView::displayIfNeeded() {
@@ -116,6 +123,7 @@ void GameOpenGLView::drawFrame() {
     m_engine->runFrame();
     if (offscreen) {
         m_offscreen.end();
+        m_presenter.beginOwnDrawing();
         // A viewport of the whole window makes the driver take up the
         // window's current size (it follows a resize only then); the
         // renderer's own viewport, which its state cache remembers, is put back.
@@ -128,7 +136,9 @@ void GameOpenGLView::drawFrame() {
         glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
     }
     if (m_frameDrawn) m_frameDrawn(m_framesDrawn + 1);
-    m_window.swapBuffers();
+    // A frame longer than a display period is late: the next one starts at
+    // once, and its step runs while the driver is still at this one.
+    m_presenter.finishTurn(m_loop.now() - start > m_frameTimer.limiter().period());
     m_frameTimer.frameDrawn(start);
     ++m_framesDrawn;
 }
@@ -145,11 +155,13 @@ platform::Rect GameOpenGLView::frame() const {
 }
 
 void GameOpenGLView::setFrame(const platform::Rect& frame) {
+    presentPendingFrame();
     m_frame = frame;
     m_hasOwnFrame = true;
 }
 
 void GameOpenGLView::followWindow() {
+    presentPendingFrame();
     m_hasOwnFrame = false;
     if (m_window.makeCurrent()) m_offscreen.release();
 }

@@ -5,7 +5,11 @@
 // get the view's size as viewport size and screen size, the engine runs
 // its frame step, and the buffers swap (swap interval 1; where swapping
 // does not wait for the display, the frame timer's limiter holds frames
-// to the display rate instead).
+// to the display rate instead). The swap goes through the view's frame
+// presenter, which the engine's renderer should be (presenter() draws with
+// the renderer set on it): a frame that took longer than a display period
+// is presented when the next one starts drawing, so that the next frame
+// step overlaps the driver's work on it.
 //
 // It forwards its window's mouse and key events to the input mappers (a
 // key press with the GUI key held goes to the menu handling instead, of
@@ -33,6 +37,7 @@
 
 #include "engine/math/Vector2.h"
 #include "platform/DisplayGeometry.h"
+#include "platform/FramePresenter.h"
 #include "platform/FrameTimer.h"
 #include "platform/OffscreenTarget.h"
 #include "platform/RunLoopTimer.h"
@@ -75,9 +80,13 @@ public:
     // frames then draw nothing and input goes nowhere.
     void setEngine(engine::Engine* engine);
 
+    // What the engine should draw through (Engine::setRenderer), with the
+    // real renderer set on it.
+    platform::FramePresenter& presenter() { return m_presenter; }
+
     // Starts the frame timer; nothing when it runs already.
     void startAnimation();
-    // Stops it; nothing when stopped.
+    // Stops it, presenting the frame still pending; nothing when stopped.
     void stopAnimation();
     bool isAnimating() const { return m_frameTimer.isRunning(); }
 
@@ -135,6 +144,8 @@ private:
     bool leftReleaseCanStillCome() const;
     // The display's refresh rate for the limiter (60 Hz when it reports none).
     void readDisplayRate();
+    // Shows the frame kept pending before the view changes what it shows.
+    void presentPendingFrame();
 
     platform::GLWindow& m_window;
     platform::RunLoop& m_loop;
@@ -152,4 +163,5 @@ private:
     bool m_hasOwnFrame = false;
     platform::Rect m_frame;
     platform::OffscreenTarget m_offscreen;
+    platform::FramePresenter m_presenter;
 };

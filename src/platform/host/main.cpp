@@ -176,7 +176,8 @@ int main(int argc, char** argv) {
     // Actors find their textures and meshes through the resource caches.
     engine::setActorAssets(&engine::CachedActorAssets::get());
     static engine::Renderer renderer;
-    zv::ZorvexEngine::get().setRenderer(&renderer);
+    view.presenter().setRenderer(&renderer);
+    zv::ZorvexEngine::get().setRenderer(&view.presenter());
 
     static platform::UrlOpener opener;
     static platform::SystemServices services(window, view, loop, opener);

@@ -1,0 +1,66 @@
+#pragma once
+// Puts the frames the renderer draws on screen, and lets a late frame's
+// presentation wait until the next frame is about to draw, so that the next
+// frame step (the games' ticks, the actions, the scripts' hooks) runs while
+// the driver is still turning the last frame's commands into pixels.
+//
+// It stands between the engine and the renderer: the engine's render call
+// first presents the frame still pending, then draws, then hands the GL
+// commands to the driver (glFlush) without waiting for them. At the end of
+// its loop turn the view calls finishTurn: a frame drawn in time is
+// presented at once, a late one (the step could not keep up with the
+// display) is kept pending when `deferLateFrames` says so. A turn that drew
+// nothing presents what is pending, or swaps as it always did.
+//
+// The order of everything a script sees is unchanged (tick, draw, tick,
+// draw); only the buffer swap moves, and only for frames that are late
+// anyway. Anything that changes what the window shows (a new frame, fullscreen,
+// stopping the animation) calls presentPending first.
+//
+// Main thread only, with the window's GL context current.
+
+#include <functional>
+
+#include "engine/GameRenderer.h"
+
+namespace platform {
+
+class FramePresenter : public engine::GameRenderer {
+public:
+    // `swap` presents the back buffer (the window's buffer swap).
+    explicit FramePresenter(std::function<void()> swap);
+
+    // The renderer that draws; null draws nothing (the frame step runs).
+    void setRenderer(engine::GameRenderer* renderer) { m_renderer = renderer; }
+    engine::GameRenderer* renderer() const { return m_renderer; }
+
+    // Presents the pending frame, draws `game`, flushes the commands.
+    void render(engine::Game& game) override;
+
+    // Marks the back buffer as drawn this turn by someone else (the view's
+    // own drawing after the engine's), presenting the pending frame first
+    // when the engine drew nothing this turn.
+    void beginOwnDrawing();
+
+    // The end of the loop turn's drawing. `keepPending`: a frame drawn this
+    // turn may stay pending until the next one draws.
+    void finishTurn(bool keepPending);
+
+    // Presents the frame still pending, if any.
+    void presentPending();
+    bool hasPending() const { return m_pending; }
+
+    // Swaps done so far.
+    long presented() const { return m_presented; }
+
+private:
+    void swap();
+
+    std::function<void()> m_swap;
+    engine::GameRenderer* m_renderer = nullptr; // not owned
+    bool m_pending = false;
+    bool m_drewThisTurn = false;
+    long m_presented = 0;
+};
+
+} // namespace platform
