@@ -2,9 +2,10 @@
 // (lua::ScriptPtr: every use checks that the object still exists) against
 // luabind's plain raw-pointer holder on a class of the same shape, and the
 // acceptance case: a script moving 10,000 actors by setting `location`
-// every frame, against the same work done in C++. A plain lua_CFunction
-// call from a Lua loop is the floor. The counter "per_op" is the time of
-// one property access, one call or one actor moved.
+// every frame, against the same work done in C++; and making a v3f from
+// numbers. A plain lua_CFunction call from a Lua loop is the floor. The
+// counter "per_op" is the time of one property access, one call, one v3f
+// made or one actor moved.
 
 #include <benchmark/benchmark.h>
 
@@ -48,6 +49,7 @@ const char* kLoops = R"lua(
 function read_loop(object, n) for i = 1, n do local l = object.location end end
 function write_loop(object, value, n) for i = 1, n do object.location = value end end
 function call_loop(f, n) for i = 1, n do f(i) end end
+function make_loop(n) for i = 1, n do local v = v3f(i, 2, 3) end end
 function move_all(actors, t)
   for i = 1, #actors do actors[i].location = v3f(i, t, 0) end
 end
@@ -190,6 +192,16 @@ void BM_PlainCFunctionCall(benchmark::State& state) {
     lua::shutdown();
 }
 BENCHMARK(BM_PlainCFunctionCall);
+
+void BM_V3fFromNumbers(benchmark::State& state) {
+    start();
+    for (auto _ : state)
+        runLoop(
+            state, "make_loop", [](lua_State*) { return 0; }, kOpsPerRun);
+    perOp(state, kOpsPerRun);
+    lua::shutdown();
+}
+BENCHMARK(BM_V3fFromNumbers);
 
 // 10,000 actors under one owner, the way a game's scene holds them.
 struct Crowd {

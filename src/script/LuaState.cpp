@@ -26,6 +26,7 @@ extern "C" {
 #include "script/bindings/MathBindings.h"
 #include "script/bindings/NetBindings.h"
 #include "script/bindings/ScalarVectorBindings.h"
+#include "script/bindings/VectorBindings.h"
 #include "script/evt/NamedEvents.h"
 
 namespace lua {
@@ -232,6 +233,7 @@ int registerCoreModules(lua_State* L) {
             luabind::open(L);
             guardInstanceOperators(L);
             luabind::module(L)[bindScalarVectors(), bindMath(), bindNet()];
+            quickenVectorTypes(L);
             bindJson(L);
             luabind::module(L)[bindDevice()];
             bindEvents(L);

@@ -2,8 +2,8 @@
 // Script references to engine objects that never dangle.
 //
 // Every bound class that derives from engine::Anchored (actors, actions,
-// games, input events, texture instances, meshes) is held in Lua through a ScriptPtr: a weak reference that reads
-// null once the engine has deleted the object. Using such a value from a
+// games, input events, texture instances, meshes) is held in Lua through a ScriptPtr: a weak
+// reference that reads null once the engine has deleted the object. Using such a value from a
 // script then raises the Lua error "attempt to use a deleted <class>" (the
 // script class name of the value, "object" when it has none) instead of
 // touching freed memory: as `self` of a method, in a property read or write,
@@ -187,6 +187,12 @@ namespace detail {
 // converters read it and raise the deleted-object error).
 constexpr int kDeletedScore = -2;
 
+// The class id under which the holder of every ScriptPtr instance answers
+// with its object as an engine::class_base* (score 0), or kDeletedScore once
+// the object is deleted, without luabind's cast graph. No other holder knows
+// it (they answer with a negative score).
+struct AnyEngineObject {};
+
 } // namespace detail
 } // namespace lua
 
@@ -208,6 +214,10 @@ public:
         if (target == registered_class<lua::ScriptPtr<T>>::id) return {&m_p, 0};
         void* naked = const_cast<void*>(static_cast<void const*>(get_pointer(m_p)));
         if (!naked) return {nullptr, lua::detail::kDeletedScore};
+        if (target == registered_class<lua::detail::AnyEngineObject>::id)
+            return {const_cast<engine::class_base*>(
+                        static_cast<const engine::class_base*>(get_pointer(m_p))),
+                    0};
         return casts.cast(naked, static_class_id(false ? get_pointer(m_p) : nullptr), target,
                           m_dynamic_id, m_dynamic_ptr);
     }

@@ -21,6 +21,7 @@
 #include "script/BindClass.h"
 #include "script/ScriptPtr.h"
 #include "script/bindings/Checked.h"
+#include "script/bindings/FastMembers.h"
 #include "script/bindings/ScriptValueProperty.h"
 
 namespace lua {
@@ -134,6 +135,12 @@ V3 scale(const ActorBase& actor) {
 void setScale(ActorBase& actor, const V3& value) {
     actor.scale = value;
 }
+V3 rotation(const ActorBase& actor) {
+    return actor.getRotationDegrees();
+}
+void setRotation(ActorBase& actor, const V3& value) {
+    actor.setRotationDegrees(value);
+}
 Color<float> color(const ActorBase& actor) {
     return actor.color;
 }
@@ -227,7 +234,7 @@ luabind::scope bindActorBase() {
         .def("setMesh", &setMesh)
         .property("location", &location, &setLocation)
         .property("scale", &scale, &setScale)
-        .property("rotation", &ActorBase::getRotationDegrees, &ActorBase::setRotationDegrees)
+        .property("rotation", &rotation, &setRotation)
         .property("color", &color, &setColor)
         .def_readwrite("solid", &ActorBase::solid)
         .property("hidden", &ActorBase::isHidden, &ActorBase::setHidden)
@@ -258,6 +265,13 @@ luabind::scope bindActorBase() {
         .def("addAction", &addAction)
         .def("clearActions", &ActorBase::clearActions)
         .def("hasActions", &ActorBase::hasActions);
+}
+
+void quickenActorBase(lua_State* L) {
+    fast::replaceProperty<&location, &setLocation>(L, "location");
+    fast::replaceProperty<&scale, &setScale>(L, "scale");
+    fast::replaceProperty<&rotation, &setRotation>(L, "rotation");
+    fast::replaceProperty<&color, &setColor>(L, "color");
 }
 
 } // namespace lua

@@ -33,6 +33,8 @@
 
 #include <luabind/scope.hpp>
 
+struct lua_State;
+
 namespace engine {
 class ActorBase;
 struct SpawnInfo;
@@ -41,6 +43,10 @@ struct SpawnInfo;
 namespace lua {
 
 luabind::scope bindActorBase();
+
+// After bindActorBase is registered in `L`: quick paths (FastMembers.h) for
+// the properties location, scale, rotation and color.
+void quickenActorBase(lua_State* L);
 
 // Spawns `actor` under `owner` and hands it to the engine, with the checks
 // above; `what` starts the error texts ("ActorBase.spawn"). Null: null.

@@ -47,6 +47,8 @@ void bindEngineModule(lua_State* L) {
     luabind::module(L)[bindGame()];           // 11
     luabind::module(L)[bindActions()];        // 12
     luabind::module(L)[bindActors()];         // 13
+    quickenActorBase(L);
+    quickenSpriteActor(L);
     luabind::module(L)[bindCameras()];        // 14
     luabind::module(L)[bindUI()];             // 15
 }

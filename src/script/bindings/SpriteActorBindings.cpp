@@ -2,6 +2,7 @@
 
 #include "engine/widgets/SpriteActor.h"
 #include "script/BindClass.h"
+#include "script/bindings/FastMembers.h"
 
 namespace lua {
 
@@ -22,6 +23,10 @@ luabind::scope bindSpriteActor() {
     return bindClass<SpriteActor, engine::ActorBase>("SpriteActor")
         .def(luabind::constructor<>())
         .property("size", &size, &setSize);
+}
+
+void quickenSpriteActor(lua_State* L) {
+    fast::replaceProperty<&size, &setSize>(L, "size");
 }
 
 } // namespace lua

@@ -4,8 +4,14 @@
 
 #include <luabind/scope.hpp>
 
+struct lua_State;
+
 namespace lua {
 
 luabind::scope bindSpriteActor();
+
+// After bindSpriteActor is registered in `L`: a quick path (FastMembers.h)
+// for size.
+void quickenSpriteActor(lua_State* L);
 
 } // namespace lua

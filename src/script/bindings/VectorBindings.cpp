@@ -10,6 +10,7 @@
 #include "engine/math/Vector3.h"
 #include "engine/math/Vector4.h"
 #include "script/bindings/CheckedInt.h"
+#include "script/bindings/FastMembers.h"
 #include "script/bindings/VectorContainerBindings.h"
 
 using V2i = Vector2<int>;
@@ -209,7 +210,25 @@ luabind::scope bindV4f() {
         .def(const_self == const_self);
 }
 
+// The constructors from numbers, as bindV2f and bindV3f declare them.
+V2f v2fFromNumbers(const float* n, int count) {
+    return count == 0 ? V2f() : count == 1 ? V2f(n[0]) : V2f(n[0], n[1]);
+}
+V3f v3fFromNumbers(const float* n, int count) {
+    return count == 0   ? V3f()
+           : count == 1 ? V3f(n[0])
+           : count == 2 ? V3f(n[0], n[1])
+                        : V3f(n[0], n[1], n[2]);
+}
+
 } // namespace
+
+void quickenVectorTypes(lua_State* L) {
+    fast::replaceConstructor(L, luabind::detail::registered_class<V2f>::id,
+                             &fast::quickInit<V2f, 2, &v2fFromNumbers>);
+    fast::replaceConstructor(L, luabind::detail::registered_class<V3f>::id,
+                             &fast::quickInit<V3f, 3, &v3fFromNumbers>);
+}
 
 luabind::scope bindVectorTypes() {
     return bindV2i(), bindVectorClass<V2i>("vectorv2i"), bindV2f(),

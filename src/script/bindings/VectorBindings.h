@@ -17,8 +17,14 @@
 
 #include <luabind/scope.hpp>
 
+struct lua_State;
+
 namespace lua {
 
 luabind::scope bindVectorTypes();
+
+// After bindVectorTypes is registered in `L`: quick paths (FastMembers.h)
+// for the constructors of v2f and v3f from numbers.
+void quickenVectorTypes(lua_State* L);
 
 } // namespace lua

@@ -1,0 +1,112 @@
+#include "script/bindings/FastMembers.h"
+
+#include <string_view>
+
+extern "C" {
+#include <lauxlib.h>
+}
+
+#include <luabind/detail/class_registry.hpp>
+
+namespace lua::fast {
+
+namespace {
+
+using luabind::detail::class_id;
+using luabind::detail::class_rep;
+
+// Registry key of the state's quiet instance metatable.
+char quietMetatableKey = 0;
+
+// Pushes luabind's instance metatable without __gc: made on first use from
+// the metatable as it is then (its operators included).
+void pushQuietMetatable(lua_State* L) {
+    lua_rawgetp(L, LUA_REGISTRYINDEX, &quietMetatableKey);
+    if (!lua_isnil(L, -1)) return;
+    lua_pop(L, 1);
+    luabind::detail::class_registry* registry = luabind::detail::class_registry::get_registry(L);
+    if (!registry) luaL_error(L, "quick members: luabind is not open");
+    lua_newtable(L);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, registry->cpp_instance());
+    lua_pushnil(L);
+    while (lua_next(L, -2)) {
+        const bool finaliser =
+            lua_type(L, -2) == LUA_TSTRING && std::string_view(lua_tostring(L, -2)) == "__gc";
+        if (finaliser) {
+            lua_pop(L, 1);
+            continue;
+        }
+        lua_pushvalue(L, -2);
+        lua_insert(L, -2);
+        lua_rawset(L, -5);
+    }
+    lua_pop(L, 1);
+    lua_pushvalue(L, -1);
+    lua_rawsetp(L, LUA_REGISTRYINDEX, &quietMetatableKey);
+}
+
+class_rep* findClass(lua_State* L, class_id id) {
+    lua_rawgetp(L, LUA_REGISTRYINDEX, &luabind::detail::class_map_tag);
+    const auto* classes = static_cast<const luabind::detail::class_map*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    class_rep* found = classes ? classes->get(id) : nullptr;
+    if (!found) luaL_error(L, "quick members: a class is not registered");
+    return found;
+}
+
+// Replaces upvalue `n` of the function at the top with `quick` closed over
+// the function it replaces and value class `value`.
+void replaceUpvalue(lua_State* L, int n, class_id value, lua_CFunction quick) {
+    lua_getupvalue(L, -1, n);
+    if (lua_isnil(L, -1)) luaL_error(L, "quick members: nothing to replace");
+    pushValueClass(L, value);
+    lua_pushcclosure(L, quick, kUpvalueCount);
+    lua_setupvalue(L, -2, n);
+}
+
+} // namespace
+
+int pushValueClass(lua_State* L, class_id id) {
+    class_rep* value = findClass(L, id);
+    value->get_table(L);
+    pushQuietMetatable(L);
+    lua_pushlightuserdata(L, value);
+    lua_pushliteral(L, "__finalize");
+    return kUpvalueCount - 1;
+}
+
+int callGeneral(lua_State* L) {
+    const int count = lua_gettop(L);
+    lua_pushvalue(L, lua_upvalueindex(kGeneral));
+    lua_insert(L, 1);
+    lua_call(L, count, LUA_MULTRET);
+    return lua_gettop(L);
+}
+
+void replaceProperty(lua_State* L, class_id owner, const char* name, class_id value,
+                     lua_CFunction get, lua_CFunction set) {
+    const int top = lua_gettop(L);
+    findClass(L, owner)->get_table(L);
+    lua_pushstring(L, name);
+    lua_rawget(L, -2);
+    if (lua_tocfunction(L, -1) != &luabind::detail::property_tag)
+        luaL_error(L, "quick members: %s is not a property", name);
+    if (get) replaceUpvalue(L, 1, value, get);
+    if (set) replaceUpvalue(L, 2, value, set);
+    lua_settop(L, top);
+}
+
+void replaceConstructor(lua_State* L, class_id value, lua_CFunction init) {
+    const int top = lua_gettop(L);
+    findClass(L, value)->get_table(L);
+    lua_pushliteral(L, "__init");
+    lua_pushvalue(L, -1);
+    lua_rawget(L, -3);
+    if (lua_isnil(L, -1)) luaL_error(L, "quick members: the class has no constructor");
+    pushValueClass(L, value);
+    lua_pushcclosure(L, init, kUpvalueCount);
+    lua_rawset(L, -3);
+    lua_settop(L, top);
+}
+
+} // namespace lua::fast

@@ -1,0 +1,228 @@
+#pragma once
+// Quick paths for the hottest script members: plain lua_CFunctions put where
+// luabind keeps its own function for a member (the getter and setter of a
+// property, the __init of a class), each a closure over the luabind function
+// it replaces. A quick function does the plain case itself (the exact
+// argument count and types the member's one overload takes, a live and
+// mutable object) and hands every other call, arguments untouched, to that
+// luabind function, so overload and argument errors, the deleted-object
+// error and every other outcome stay luabind's own. Only members that never
+// throw get quick paths (a quick function has no C++ error handling).
+//
+// Values made on a quick path are ordinary luabind instances of their class
+// (same class table, same operators, `==` against any other instance, same
+// tostring), with two differences no script can tell: the value sits inside
+// the userdata (no separate allocation), and the instance has no finaliser,
+// which the value does not need (the metatable is luabind's instance
+// metatable without __gc, kept per state). A value class whose script table
+// has a __finalize (scripts may add one) gets luabind's instances from then
+// on. Only trivially destructible value classes qualify.
+//
+// The engine object of an instance comes from the ScriptPtr holder (see
+// lua::detail::AnyEngineObject) without luabind's cast graph.
+//
+// Include only in binding translation units.
+
+#include <new>
+#include <stdexcept>
+#include <type_traits>
+#include <utility>
+
+extern "C" {
+#include <lua.h>
+}
+#include <luabind/detail/class_rep.hpp>
+#include <luabind/detail/inheritance.hpp>
+#include <luabind/detail/instance_holder.hpp>
+#include <luabind/detail/object_rep.hpp>
+
+#include "script/BindClass.h"
+
+namespace lua::fast {
+
+// The upvalues of every quick function: the luabind function it replaces,
+// then the value class it makes or takes (pushValueClass).
+enum Upvalue : int {
+    kGeneral = 1,
+    kValueTable, // the class's script table (each instance's uservalue)
+    kQuietMetatable,
+    kValueClass,  // the class's class_rep, light userdata
+    kFinalizeKey, // the string "__finalize"
+    kUpvalueCount = kFinalizeKey
+};
+
+// luabind's holder for a value stored inside the instance's userdata.
+template <class V>
+class InlineHolder final : public luabind::detail::instance_holder {
+public:
+    explicit InlineHolder(const V& value) : instance_holder(false), m_value(value) {}
+
+    std::pair<void*, int> get(luabind::detail::cast_graph const& casts,
+                              luabind::detail::class_id target) const override {
+        const luabind::detail::class_id id = luabind::detail::registered_class<V>::id;
+        void* self = const_cast<V*>(&m_value);
+        if (target == id) return {self, 0};
+        return casts.cast(self, id, target, id, self);
+    }
+    // The value cannot leave its userdata (luabind's adopt).
+    void release() override {
+        throw std::runtime_error("luabind: smart pointer does not allow ownership transfer");
+    }
+
+private:
+    V m_value;
+};
+
+// Pushes the upvalues kValueTable.. kFinalizeKey of class `id` (a registered
+// value class) and returns their count; raises a Lua error when the class is
+// not registered.
+int pushValueClass(lua_State* L, luabind::detail::class_id id);
+
+// Calls the upvalue kGeneral with the whole stack; returns its results.
+int callGeneral(lua_State* L);
+
+// Whether the value class of the running quick function may get a quick
+// instance (its script table has no __finalize).
+inline bool quietValuesAllowed(lua_State* L) {
+    lua_pushvalue(L, lua_upvalueindex(kFinalizeKey));
+    lua_rawget(L, lua_upvalueindex(kValueTable));
+    const bool allowed = lua_isnil(L, -1);
+    lua_pop(L, 1);
+    return allowed;
+}
+
+inline luabind::detail::class_rep* valueClass(lua_State* L) {
+    return static_cast<luabind::detail::class_rep*>(
+        lua_touserdata(L, lua_upvalueindex(kValueClass)));
+}
+
+// Pushes a new instance of the running quick function's value class holding
+// `value` (quietValuesAllowed must have said yes).
+template <class V>
+void pushValue(lua_State* L, const V& value) {
+    using luabind::detail::object_rep;
+    static_assert(std::is_trivially_destructible<V>::value, "a quick value is never destroyed");
+    static_assert(sizeof(InlineHolder<V>) <= 32, "a quick value fits luabind's instance buffer");
+    object_rep* instance =
+        new (lua_newuserdata(L, sizeof(object_rep))) object_rep(nullptr, valueClass(L));
+    instance->set_instance(new (instance->allocate(sizeof(InlineHolder<V>)))
+                               InlineHolder<V>(value));
+    lua_pushvalue(L, lua_upvalueindex(kValueTable));
+    lua_setfenv(L, -2);
+    lua_pushvalue(L, lua_upvalueindex(kQuietMetatable));
+    lua_setmetatable(L, -2);
+}
+
+// The live, mutable engine object of class T (or derived) at `index`, else
+// null.
+template <class T>
+T* liveObject(lua_State* L, int index) {
+    luabind::detail::object_rep* instance = luabind::detail::get_instance(L, index);
+    if (!instance || instance->is_const()) return nullptr;
+    const std::pair<void*, int> found =
+        instance->get_instance(luabind::detail::registered_class<lua::detail::AnyEngineObject>::id);
+    if (found.second != 0 || !found.first) return nullptr;
+    return fast_cast<T>(static_cast<engine::class_base*>(found.first));
+}
+
+// The value at `index` when it is an instance of exactly the running quick
+// function's value class, else null.
+template <class V>
+const V* valueAt(lua_State* L, int index) {
+    luabind::detail::object_rep* instance = luabind::detail::get_instance(L, index);
+    if (!instance || instance->crep() != valueClass(L)) return nullptr;
+    const std::pair<void*, int> found =
+        instance->get_instance(luabind::detail::registered_class<V>::id);
+    return found.second >= 0 ? static_cast<const V*>(found.first) : nullptr;
+}
+
+template <class F>
+struct Accessor;
+template <class T, class V>
+struct Accessor<V (*)(const T&)> {
+    using Object = T;
+    using Value = V;
+};
+template <class T, class V>
+struct Accessor<void (*)(T&, const V&)> {
+    using Object = T;
+    using Value = V;
+};
+
+// The getter of a property read through `get` (a free function taking the
+// object by const reference and returning the value).
+template <auto get>
+int quickGet(lua_State* L) {
+    using A = Accessor<decltype(get)>;
+    if (lua_gettop(L) == 1 && quietValuesAllowed(L))
+        if (const typename A::Object* object = liveObject<typename A::Object>(L, 1)) {
+            const typename A::Value value = get(*object);
+            pushValue(L, value);
+            return 1;
+        }
+    return callGeneral(L);
+}
+
+// The setter of a property written through `set` (a free function taking the
+// object and the value by reference).
+template <auto set>
+int quickSet(lua_State* L) {
+    using A = Accessor<decltype(set)>;
+    if (lua_gettop(L) == 2)
+        if (typename A::Object* object = liveObject<typename A::Object>(L, 1))
+            if (const typename A::Value* value = valueAt<typename A::Value>(L, 2)) {
+                set(*object, *value);
+                return 0;
+            }
+    return callGeneral(L);
+}
+
+// The __init of value class V whose constructors from 0 to maxNumbers number
+// arguments are make(numbers, count).
+template <class V, int maxNumbers, V (*make)(const float*, int)>
+int quickInit(lua_State* L) {
+    const int count = lua_gettop(L) - 1;
+    if (count >= 0 && count <= maxNumbers && quietValuesAllowed(L)) {
+        luabind::detail::object_rep* instance = luabind::detail::get_instance(L, 1);
+        bool plain = instance && instance->crep() == valueClass(L) &&
+                     !instance->get_instance(luabind::detail::registered_class<V>::id).first;
+        float numbers[maxNumbers > 0 ? maxNumbers : 1] = {};
+        for (int i = 0; plain && i < count; ++i) {
+            plain = lua_type(L, i + 2) == LUA_TNUMBER;
+            if (plain) numbers[i] = static_cast<float>(lua_tonumber(L, i + 2));
+        }
+        if (plain) {
+            instance->set_instance(new (instance->allocate(sizeof(InlineHolder<V>)))
+                                       InlineHolder<V>(make(numbers, count)));
+            lua_pushvalue(L, lua_upvalueindex(kQuietMetatable));
+            lua_setmetatable(L, 1);
+            return 0;
+        }
+    }
+    return callGeneral(L);
+}
+
+// Puts `get` and `set` (either may be null: that one stays luabind's) in
+// place of the getter and setter of property `name` of class `owner`, as
+// closures over luabind's function and value class `value`. Raises a Lua
+// error when the class or the property is missing.
+void replaceProperty(lua_State* L, luabind::detail::class_id owner, const char* name,
+                     luabind::detail::class_id value, lua_CFunction get, lua_CFunction set);
+
+template <auto get, auto set>
+void replaceProperty(lua_State* L, const char* name) {
+    using A = Accessor<decltype(get)>;
+    using B = Accessor<decltype(set)>;
+    static_assert(std::is_same<typename A::Object, typename B::Object>::value &&
+                      std::is_same<typename A::Value, typename B::Value>::value,
+                  "one object, one value");
+    replaceProperty(L, luabind::detail::registered_class<typename A::Object>::id, name,
+                    luabind::detail::registered_class<typename A::Value>::id, &quickGet<get>,
+                    &quickSet<set>);
+}
+
+// Puts `init` in place of the __init of value class `value`, as a closure
+// over luabind's one.
+void replaceConstructor(lua_State* L, luabind::detail::class_id value, lua_CFunction init);
+
+} // namespace lua::fast

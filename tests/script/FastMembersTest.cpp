@@ -1,0 +1,272 @@
+// The quick paths of the hottest script members (actor vector properties,
+// the v2f and v3f constructors from numbers) against luabind's own functions
+// they stand in front of: every chunk below runs once with the quick paths in
+// place and once with luabind's functions put back, and must give the same
+// results and the same errors.
+
+#include <gtest/gtest.h>
+
+#include <iterator>
+#include <string>
+#include <vector>
+
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+}
+
+#include <luabind/detail/class_rep.hpp>
+#include <luabind/detail/inheritance.hpp>
+#include <luabind/luabind.hpp>
+
+#include "engine/ActorBase.h"
+#include "engine/math/Vector2.h"
+#include "engine/math/Vector3.h"
+#include "engine/widgets/SpriteActor.h"
+#include "script/BindClass.h"
+#include "script/LuaState.h"
+#include "script/bindings/EngineModule.h"
+
+namespace {
+
+using luabind::detail::class_id;
+using luabind::detail::registered_class;
+
+// Pushes the script table of class `id`.
+void pushClassTable(lua_State* L, class_id id) {
+    lua_rawgetp(L, LUA_REGISTRYINDEX, &luabind::detail::class_map_tag);
+    const auto* classes = static_cast<const luabind::detail::class_map*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    ASSERT_NE(classes, nullptr);
+    luabind::detail::class_rep* found = classes->get(id);
+    ASSERT_NE(found, nullptr);
+    found->get_table(L);
+}
+
+// Whether the function at the top is a quick function: a closure whose last
+// (fifth) upvalue is the key "__finalize".
+bool isQuick(lua_State* L) {
+    if (!lua_iscfunction(L, -1) || !lua_getupvalue(L, -1, 5)) return false;
+    const bool quick =
+        lua_type(L, -1) == LUA_TSTRING && std::string(lua_tostring(L, -1)) == "__finalize";
+    lua_pop(L, 1);
+    return quick;
+}
+
+// Puts luabind's function back in place of the quick one in `member` of the
+// class (a property's getter and setter, or __init); returns how many it
+// put back.
+int restoreGeneral(lua_State* L, class_id cls, const char* member) {
+    int restored = 0;
+    pushClassTable(L, cls);
+    lua_getfield(L, -1, member);
+    if (lua_tocfunction(L, -1) == &luabind::detail::property_tag) {
+        for (int n = 1; n <= 2; ++n) {
+            lua_getupvalue(L, -1, n);
+            if (isQuick(L)) {
+                lua_getupvalue(L, -1, 1);
+                lua_setupvalue(L, -3, n);
+                ++restored;
+            }
+            lua_pop(L, 1);
+        }
+    } else if (isQuick(L)) {
+        lua_getupvalue(L, -1, 1);
+        lua_setfield(L, -3, member);
+        ++restored;
+    }
+    lua_pop(L, 2);
+    return restored;
+}
+
+int restoreAllGeneral(lua_State* L) {
+    const class_id actor = registered_class<engine::ActorBase>::id;
+    int restored = 0;
+    for (const char* property : {"location", "scale", "rotation", "color"})
+        restored += restoreGeneral(L, actor, property);
+    restored += restoreGeneral(L, registered_class<engine::SpriteActor>::id, "size");
+    restored += restoreGeneral(L, registered_class<Vector2<float>>::id, "__init");
+    restored += restoreGeneral(L, registered_class<Vector3<float>>::id, "__init");
+    return restored;
+}
+
+// Runs `chunk`: its results as text (tostring of each, separated by " | "),
+// or "error: " and the error text.
+std::string run(lua_State* L, const std::string& chunk) {
+    const int top = lua_gettop(L);
+    if (luaL_loadstring(L, chunk.c_str()) != 0 || lua_pcall(L, 0, LUA_MULTRET, 0) != 0) {
+        const char* text = lua_tostring(L, -1);
+        std::string result = std::string("error: ") + (text ? text : "(no text)");
+        lua_settop(L, top);
+        return result;
+    }
+    std::string result;
+    for (int i = top + 1; i <= lua_gettop(L); ++i) {
+        lua_getglobal(L, "tostring");
+        lua_pushvalue(L, i);
+        lua_call(L, 1, 1);
+        if (!result.empty()) result += " | ";
+        result += lua_tostring(L, -1);
+        lua_pop(L, 1);
+    }
+    lua_settop(L, top);
+    return result;
+}
+
+// Every chunk sees `dead`, an actor the engine has deleted.
+const char* const kSetup = R"lua(
+class 'Mover' (ActorBase)
+function Mover:__init() ActorBase.__init(self) end
+class 'Vec' (v3f)
+function Vec:__init(x, y, z) v3f.__init(self, x, y, z) end
+)lua";
+
+const char* const kChunks[] = {
+    // Reads, and writes read back.
+    "local a = ActorBase() return a.location, a.scale, a.rotation, a.color",
+    "local a = ActorBase() a.location = v3f(1, 2, 3) a.scale = v3f(2, 3, 4) "
+    "a.rotation = v3f(0, 0, 90) a.color = colorf(1, 0.5, 0, 1) "
+    "return a.location, a.scale, a.rotation, a.color",
+    "local s = SpriteActor() s.size = v2f(3, 4) s.location = v3f(5, 6, 7) "
+    "return s.size, s.location, s.rotation",
+    "local m = Mover() m.location = v3f(1, 2, 3) m.scale = Vec(4, 5, 6) return m.location, m.scale",
+    "local a = ActorBase() a.location = Vec(1, 2, 3) return a.location",
+    "local a = ActorBase() a.location = v3f(0/0, 1/0, -1/0) return a.location",
+    "local a = ActorBase() local v = v3f(1, 2, 3) a.location = v v.x = 9 return a.location, v",
+    "local a = ActorBase() local v = a.location v.x = 9 return a.location, v",
+    // Values of the wrong type.
+    "ActorBase().location = 5",
+    "ActorBase().location = '1'",
+    "ActorBase().location = nil",
+    "ActorBase().location = {}",
+    "ActorBase().location = v2f(1, 2)",
+    "ActorBase().location = v4f(1, 2, 3, 4)",
+    "ActorBase().location = ActorBase()",
+    "ActorBase().rotation = colorf(1, 1, 1, 1)",
+    "ActorBase().color = v3f(1, 1, 1)",
+    "SpriteActor().size = v3f(1, 2, 3)",
+    "SpriteActor().size = 4",
+    // A deleted actor.
+    "return dead.location",
+    "dead.location = v3f(1, 2, 3)",
+    "return dead.rotation",
+    "dead.color = colorf(1, 1, 1, 1)",
+    // Properties on what has none.
+    "return v3f(1, 2, 3).location",
+    "local v = v3f(1, 2, 3) v.location = v3f() return v.location",
+    // Constructors.
+    "return v3f(), v3f(1), v3f(1, 2), v3f(1, 2, 3)",
+    "return v3f(1, 2, 3, 4)",
+    "return v3f('1', 2, 3)",
+    "return v3f(nil)",
+    "return v3f(1, nil, 3)",
+    "return v3f(true)",
+    "return v3f({})",
+    "return v3f(v2f(1, 2)), v3f(v3f(1, 2, 3)), v3f(Vec(4, 5, 6))",
+    "return v3f(0/0, 1, 2)",
+    "return v2f(), v2f(5), v2f(1, 2), v2f(v3f(1, 2, 3)), v2f(v2i(3, 4))",
+    "return v2f(1, 2, 3)",
+    "return v2f('1')",
+    "return Vec(1, 2, 3), Vec(1, 2, 3) == v3f(1, 2, 3)",
+    // What is done with the values.
+    "local v = v3f(3, 4, 0) return v:length(), v:normalized(), -v, v * 2, v / 2, v + v3f(1, 1, 1), "
+    "v - v2f(1, 1), v.x, v.y, v.z, v3f.dot(v, v), v3f.cross(v, v3f(0, 0, 1))",
+    "local v = v3f(3, 4, 0) return v == v3f(3, 4, 0), v == v3f(1, 4, 0) + v3f(2, 0, 0), "
+    "v ~= v3f(3, 4, 1), rawequal(v, v3f(3, 4, 0))",
+    "return v3f(3, 4, 0) == v2f(3, 4)",
+    "local a = ActorBase() a.location = v3f(1, 2, 3) return a.location == v3f(1, 2, 3), "
+    "a.location == a.location, rawequal(a.location, a.location)",
+    "local v = v3f(1, 2, 3) v.x = 5 v.z = v.y * 2 v:normalize() return v",
+    "local v = v3f(1, 2, 3) v.x = 'a'",
+    "local v = v3f(1, 2, 3) v.w = 4 return v.w",
+    "return type(v3f()), getmetatable(v3f()), getmetatable(ActorBase().location)",
+    "return v3f(1, 2, 3) + 1",
+    "return v3f(1, 2, 3) < v3f(1, 2, 4)",
+    "return #v3f(1, 2, 3)",
+    "return v3f(1, 2, 3)()",
+    "return v3f(1, 2, 3) .. 'a'",
+    "local c = vectorv3f() c:push_back(v3f(1, 2, 3)) c:push_back(ActorBase().location) "
+    "return c:size(), c[0], c[1]",
+    // Many values, the collector running between them.
+    "local a, t = SpriteActor(), {} "
+    "for i = 1, 3000 do a.location = v3f(i, 0, 0) t[#t + 1] = a.location t[#t + 1] = v2f(i, 1) "
+    "if i % 500 == 0 then collectgarbage() end end "
+    "collectgarbage() local s = 0 for i = 1, #t do s = s + t[i].x end return s",
+    // A finaliser a script gives the class.
+    "collectgarbage() finalized = 0 function v3f:__finalize() finalized = finalized + 1 end "
+    "for i = 1, 10 do local v = v3f(i) end collectgarbage() collectgarbage() return finalized",
+};
+
+class FastMembersTest : public ::testing::Test {
+protected:
+    // Results of `chunks` in a fresh state; `general`: with luabind's
+    // functions put back first (`restored` counts them).
+    template <size_t N>
+    static std::vector<std::string> runAll(const char* const (&chunks)[N], bool general,
+                                           int* restored = nullptr) {
+        EXPECT_TRUE(lua::initialize(false, nullptr, "scripts"));
+        lua_State* L = lua::state;
+        lua::bindEngineModule(L);
+        const int count = general ? restoreAllGeneral(L) : 0;
+        if (restored) *restored = count;
+        EXPECT_EQ(run(L, kSetup), "");
+        auto* dead = new engine::ActorBase();
+        lua::detail::pushObject(L, dead);
+        lua_setglobal(L, "dead");
+        delete dead;
+        std::vector<std::string> results;
+        for (const char* chunk : chunks)
+            results.push_back(run(L, chunk));
+        EXPECT_EQ(lua_gettop(L), 0);
+        lua::shutdown();
+        return results;
+    }
+};
+
+TEST_F(FastMembersTest, QuickPathsGiveWhatLuabindGives) {
+    const std::vector<std::string> quick = runAll(kChunks, false);
+    int restored = 0;
+    const std::vector<std::string> general = runAll(kChunks, true, &restored);
+    // Four actor properties and size (getter and setter each), two constructors.
+    EXPECT_EQ(restored, 12);
+    ASSERT_EQ(quick.size(), general.size());
+    for (size_t i = 0; i < quick.size(); ++i)
+        EXPECT_EQ(quick[i], general[i]) << kChunks[i];
+}
+
+// The comparison above would pass with both sides wrong: results scripts
+// rely on, on the quick paths.
+TEST_F(FastMembersTest, QuickPathsKeepTheScriptApi) {
+    const char* const chunks[] = {
+        "local a = ActorBase() a.location = v3f(1, 2, 3) a.scale = v3f(2, 3, 4) "
+        "a.rotation = v3f(0, 0, 90) a.color = colorf(1, 0.5, 0, 1) "
+        "return a.location, a.scale, a.rotation, a.color",
+        "local s = SpriteActor() s.size = v2f(3, 4) return s.size",
+        "local a = ActorBase() local v = v3f(1, 2, 3) a.location = v v.x = 9 return a.location, v",
+        "return v3f(), v3f(1), v3f(1, 2), v3f(1, 2, 3), v2f(), v2f(5), v2f(1, 2)",
+        "return v3f(1, 2, 3) == v3f(1, 2, 3), ActorBase().location == v3f(), "
+        "rawequal(v3f(), v3f())",
+        "return dead.location",
+        "dead.location = v3f(1, 2, 3)",
+        "ActorBase().location = 5",
+        "return v3f(1, 2, 3, 4)",
+    };
+    const char* const expected[] = {
+        "v3f(1, 2, 3) | v3f(2, 3, 4) | v3f(0, 0, 90) | colorf(1, 0.5, 0, 1)",
+        "v2f(3, 4)",
+        "v3f(1, 2, 3) | v3f(9, 2, 3)",
+        "v3f(0, 0, 0) | v3f(1, 1, 1) | v3f(1, 2, 0) | v3f(1, 2, 3) | v2f(0, 0) | v2f(5, 5) | "
+        "v2f(1, 2)",
+        "true | true | false",
+        "error: std::runtime_error: 'attempt to use a deleted ActorBase'",
+        "error: std::runtime_error: 'attempt to use a deleted ActorBase'",
+        "error: No matching overload found",
+        "error: No matching overload found",
+    };
+    static_assert(std::size(chunks) == std::size(expected));
+    const std::vector<std::string> quick = runAll(chunks, false);
+    for (size_t i = 0; i < quick.size(); ++i)
+        EXPECT_EQ(quick[i].substr(0, std::string(expected[i]).size()), expected[i]) << chunks[i];
+}
+
+} // namespace
