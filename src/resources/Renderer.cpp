@@ -49,13 +49,27 @@ const Texture* textureOf(const ActorBase& actor) {
 // The item of `actor` under (parent, colour), before any sprite scaling.
 RenderItem makeItem(ActorBase* actor, Camera* camera, const Matrix4<float>& parent,
                     const Color<float>& colour) {
-    RenderItem item;
-    item.actor = actor;
-    item.matrix = parent * actor->getLocalToOwnerMx();
-    item.colour = tint(colour, actor->color);
-    item.camera = camera;
-    item.texture = textureOf(*actor);
-    return item;
+    return RenderItem{actor, parent * actor->getLocalToOwnerMx(), tint(colour, actor->color),
+                      camera, textureOf(*actor)};
+}
+
+// A sprite's matrix scaled by its size, once its owned actors have built on
+// the unscaled one.
+void scaleSprite(RenderItem& item) {
+    if (const auto* sprite = kindCast<SpriteActor>(item.actor))
+        item.matrix =
+            item.matrix * Matrix4<float>::createScale(sprite->size.x, sprite->size.y, 1.0f);
+}
+
+// Asks for the cache lines of an actor the walk reaches soon: the walk
+// reads most of an actor's fields, and actors sit far apart. Its texture
+// instance is asked for later, once the actor's lines have come.
+void prefetchActor(const ActorBase* actor) {
+    if (!actor) return;
+    const char* p = reinterpret_cast<const char*>(actor);
+    for (size_t offset = 0; offset < sizeof(SpriteActor); offset += 64)
+        __builtin_prefetch(p + offset);
+    __builtin_prefetch(p + sizeof(SpriteActor) - 1);
 }
 
 bool collected(const ActorBase* actor) {
@@ -236,6 +250,7 @@ void Renderer::collect(bool depthOn, Camera* camera, ActorBase* actor,
         RenderItem item;
         int next;
     };
+    constexpr int kPrefetchDistance = 6;
     std::vector<Level> levels;
     levels.reserve(16);
     levels.push_back({makeItem(actor, camera, parent, parentColour), 0});
@@ -243,8 +258,19 @@ void Renderer::collect(bool depthOn, Camera* camera, ActorBase* actor,
         Level& top = levels.back();
         ActorBase* owner = top.item.actor;
         if (top.next < owner->getNumOwned()) {
+            prefetchActor(owner->getOwned(top.next + 2 * kPrefetchDistance));
+            if (const ActorBase* soon = owner->getOwned(top.next + kPrefetchDistance))
+                __builtin_prefetch(soon->getTexture());
             ActorBase* child = owner->getOwned(top.next++);
             if (!collected(child)) continue;
+            if (child->getNumOwned() == 0) {
+                // A leaf's walk ends where it starts: its item goes to its
+                // list at once.
+                std::vector<RenderItem>& list = depthOn && child->solid ? opaque : blended;
+                list.push_back(makeItem(child, camera, top.item.matrix, top.item.colour));
+                scaleSprite(list.back());
+                continue;
+            }
             RenderItem item = makeItem(child, camera, top.item.matrix, top.item.colour);
             levels.push_back({item, 0}); // `top` is not used past this point
             continue;
@@ -252,10 +278,7 @@ void Renderer::collect(bool depthOn, Camera* camera, ActorBase* actor,
         std::vector<RenderItem>& list = depthOn && owner->solid ? opaque : blended;
         list.push_back(top.item);
         levels.pop_back(); // `top` is not used past this point
-        RenderItem& item = list.back();
-        if (const auto* sprite = kindCast<SpriteActor>(owner))
-            item.matrix =
-                item.matrix * Matrix4<float>::createScale(sprite->size.x, sprite->size.y, 1.0f);
+        scaleSprite(list.back());
     }
 }
 
@@ -284,47 +307,119 @@ uint64_t address(const void* p) {
     return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p));
 }
 
-// One stable pass of a radix sort: by the byte of `field` at `shift`.
+// A radix sort's digit: 11 bits, so that a 32-bit key takes 3 passes and
+// the counts stay in the first-level cache.
+constexpr int kDigitBits = 11;
+constexpr uint64_t kDigitMask = (uint64_t(1) << kDigitBits) - 1;
+
+// One stable pass of a radix sort of `count` records: by the digit of
+// `field` at `shift`, from `from` into `to`.
 template <class Field>
-void radixPass(std::vector<SortRecord>& records, std::vector<SortRecord>& scratch, Field field,
-               int shift) {
-    size_t counts[257] = {};
-    for (const SortRecord& r : records)
-        ++counts[((field(r) >> shift) & 0xffu) + 1];
-    for (int b = 0; b < 256; ++b)
-        counts[b + 1] += counts[b];
-    scratch.resize(records.size());
-    for (const SortRecord& r : records)
-        scratch[counts[(field(r) >> shift) & 0xffu]++] = r;
-    records.swap(scratch);
+void radixPass(const SortRecord* from, SortRecord* to, size_t count, Field field, int shift) {
+    static size_t counts[kDigitMask + 2];
+    std::fill(std::begin(counts), std::end(counts), size_t(0));
+    for (size_t i = 0; i < count; ++i)
+        ++counts[((field(from[i]) >> shift) & kDigitMask) + 1];
+    for (uint64_t d = 0; d <= kDigitMask; ++d)
+        counts[d + 1] += counts[d];
+    for (size_t i = 0; i < count; ++i)
+        to[counts[(field(from[i]) >> shift) & kDigitMask]++] = from[i];
 }
 
-// Stable passes over every byte of `field` that differs between records,
-// lowest first.
+// Stable passes over every digit of `field` (of `bits` bits) that differs
+// between the `count` records at `records`, lowest first; `scratch` holds
+// as many.
 template <class Field>
-void radixSortBy(std::vector<SortRecord>& records, std::vector<SortRecord>& scratch, Field field,
-                 int bytes) {
+void radixSortBy(SortRecord* records, SortRecord* scratch, size_t count, Field field, int bits) {
     uint64_t differing = 0;
-    const uint64_t first = field(records.front());
-    for (const SortRecord& r : records)
-        differing |= field(r) ^ first;
-    for (int byte = 0; byte < bytes; ++byte)
-        if ((differing >> (8 * byte)) & 0xffu) radixPass(records, scratch, field, 8 * byte);
+    const uint64_t first = field(records[0]);
+    for (size_t i = 0; i < count; ++i)
+        differing |= field(records[i]) ^ first;
+    SortRecord* from = records;
+    SortRecord* to = scratch;
+    for (int shift = 0; shift < bits; shift += kDigitBits) {
+        if (!((differing >> shift) & kDigitMask)) continue;
+        radixPass(from, to, count, field, shift);
+        std::swap(from, to);
+    }
+    if (from != records) std::copy(from, from + count, records);
+}
+
+// Replaces the records' texture addresses by their ranks among the
+// addresses present (same order, same ties) when there are at most
+// kRankedTextures of them, so that sorting by texture takes one pass
+// rather than one per differing byte of an address. False (nothing
+// changed) when there are more.
+bool rankTextures(std::vector<SortRecord>& records) {
+    constexpr size_t kRankedTextures = 64;
+    uint64_t distinct[kRankedTextures];
+    size_t n = 0;
+    uint64_t last = records.front().texture;
+    distinct[n++] = last;
+    for (const SortRecord& r : records) {
+        if (r.texture == last) continue;
+        last = r.texture;
+        if (std::find(distinct, distinct + n, last) != distinct + n) continue;
+        if (n == kRankedTextures) return false;
+        distinct[n++] = last;
+    }
+    if (n == 1) return true;
+    std::sort(distinct, distinct + n);
+    uint64_t lastAddress = ~records.front().texture, lastRank = 0;
+    for (SortRecord& r : records) {
+        if (r.texture != lastAddress) {
+            lastAddress = r.texture;
+            lastRank = static_cast<uint64_t>(std::lower_bound(distinct, distinct + n, lastAddress) -
+                                             distinct);
+        }
+        r.texture = lastRank;
+    }
+    return true;
 }
 
 enum class Order { Texture, Depth, Distance };
 
+// The order of records: key, then texture, then actor.
+bool recordBefore(const SortRecord& a, const SortRecord& b) {
+    if (a.key != b.key) return a.key < b.key;
+    if (a.texture != b.texture) return a.texture < b.texture;
+    return a.actor < b.actor;
+}
+
+// Moves every item of `list` to its place in one pass over the cycles of
+// the permutation: item records[i].index goes to slot i. Each record's
+// index is left equal to its slot.
+void permute(std::vector<RenderItem>& list, std::vector<SortRecord>& records) {
+    for (size_t i = 0; i < records.size(); ++i) {
+        if (records[i].index == i) continue;
+        RenderItem held = list[i];
+        size_t slot = i;
+        for (;;) {
+            const size_t from = records[slot].index;
+            records[slot].index = static_cast<uint32_t>(slot);
+            if (from == i) {
+                list[slot] = held;
+                break;
+            }
+            list[slot] = list[from];
+            slot = from;
+        }
+    }
+}
+
 // Sorts `list` as std::sort with the order's comparator would: every item
 // has an actor and no actor appears twice, so the order is total and the
 // result the same whatever the algorithm. The items are sorted as small
-// records, by a radix sort from the last tie-break (the actor) to the key,
-// and moved into place once.
+// records: nothing moves when they are in order already (a scene that keeps
+// its order from frame to frame); else a radix sort by texture and key, the
+// actor order within each run of equal keys and textures, and each item
+// moved once.
 void sortByRecords(std::vector<RenderItem>& list, Order order) {
     if (list.size() < 2) return;
     static std::vector<SortRecord> records, scratch;
-    static std::vector<RenderItem> sorted;
     records.clear();
     records.reserve(list.size());
+    bool inOrder = true;
     for (size_t i = 0; i < list.size(); ++i) {
         const RenderItem& item = list[i];
         const float* m = item.matrix.m;
@@ -334,19 +429,35 @@ void sortByRecords(std::vector<RenderItem>& list, Order order) {
         else if (order == Order::Distance) // far first
             k = ~orderedBits(key(m[3] * m[3] + m[7] * m[7] + m[11] * m[11]));
         records.push_back({k, static_cast<uint32_t>(i), address(item.texture), address(item.actor)});
+        if (i > 0 && inOrder) inOrder = recordBefore(records[i - 1], records[i]);
     }
-    radixSortBy(records, scratch, [](const SortRecord& r) { return r.actor; }, 8);
-    radixSortBy(records, scratch, [](const SortRecord& r) { return r.texture; }, 8);
-    radixSortBy(records, scratch, [](const SortRecord& r) { return uint64_t(r.key); }, 4);
-    bool moved = false;
-    for (size_t i = 0; i < records.size() && !moved; ++i)
-        moved = records[i].index != i;
-    if (!moved) return;
-    sorted.clear();
-    sorted.reserve(list.size());
-    for (const SortRecord& record : records)
-        sorted.push_back(list[record.index]);
-    list.swap(sorted);
+    if (inOrder) return;
+    scratch.resize(records.size());
+    const size_t count = records.size();
+    rankTextures(records);
+    radixSortBy(records.data(), scratch.data(), count,
+                [](const SortRecord& r) { return r.texture; }, 64);
+    radixSortBy(records.data(), scratch.data(), count,
+                [](const SortRecord& r) { return uint64_t(r.key); }, 32);
+    // The passes are stable: ties on key and texture are still in list
+    // order, and the actor decides between them.
+    for (size_t start = 0; start < count;) {
+        size_t end = start + 1;
+        while (end < count && records[end].key == records[start].key &&
+               records[end].texture == records[start].texture)
+            ++end;
+        SortRecord* first = records.data() + start;
+        SortRecord* last = records.data() + end;
+        if (end - start > 1 && !std::is_sorted(first, last, recordBefore)) {
+            if (end - start < 64)
+                std::sort(first, last, recordBefore);
+            else
+                radixSortBy(first, scratch.data(), end - start,
+                            [](const SortRecord& r) { return r.actor; }, 64);
+        }
+        start = end;
+    }
+    permute(list, records);
 }
 
 // Whether sortByRecords gives what std::sort with the comparator gives.

@@ -879,50 +879,66 @@ TEST(RendererSortTest, NaNDepthSortsAsTheFarthestKey) {
 
 // sortItems gives exactly what std::sort with each order gives, on lists
 // full of ties (few keys, few textures), signed zeros, infinities and NaN,
-// lengths around the sizes where sorting algorithms switch strategy.
+// lengths around the sizes where sorting algorithms switch strategy; with
+// few textures and with many, and on lists given shuffled, already in
+// order, and in reverse order.
 TEST(RendererSortTest, SortedListsAreThoseOfTheComparators) {
     const float keys[] = {kNaN, kInf, -kInf, 0.0f, -0.0f, 1.0f, -2.5f, 3e-38f, -1e30f, 7.0f};
-    const int textureSlots[3] = {};
-    const engine::Texture* textures[] = {
-        nullptr, reinterpret_cast<const engine::Texture*>(&textureSlots[0]),
-        reinterpret_cast<const engine::Texture*>(&textureSlots[2])};
+    const int textureSlots[200] = {};
     OrthographicCamera ortho;
     engine::PerspectiveCamera perspective;
     std::mt19937 random(17);
-    for (size_t count : {size_t(2), size_t(15), size_t(16), size_t(17), size_t(300), size_t(3000)}) {
-        for (int spread : {1, 3, 10}) {
-            SCOPED_TRACE(testing::Message() << count << " items, " << spread << " keys");
-            std::vector<std::unique_ptr<ActorBase>> actors;
-            std::vector<RenderItem> items;
-            for (size_t i = 0; i < count; ++i) {
-                actors.push_back(std::make_unique<ActorBase>());
-                RenderItem item;
-                item.actor = actors.back().get();
-                const float x = keys[random() % spread], z = keys[random() % spread];
-                item.matrix = Matrix4<float>::createTranslate(x, 0, z);
-                item.texture = textures[random() % 3];
-                items.push_back(item);
-            }
-            auto actorsOf = [](const std::vector<RenderItem>& list) {
-                std::vector<const ActorBase*> out;
-                for (const RenderItem& item : list)
-                    out.push_back(item.actor);
-                return out;
-            };
-            // Opaque by texture, blended by depth.
-            std::vector<RenderItem> opaque = items, blended = items;
-            std::vector<RenderItem> byTexture = items, byDepth = items, byDistance = items;
-            std::sort(byTexture.begin(), byTexture.end(), Renderer::compareByTexture);
-            std::sort(byDepth.begin(), byDepth.end(), Renderer::compareByDepth);
-            std::sort(byDistance.begin(), byDistance.end(), Renderer::compareByDistance);
-            Renderer::sortItems(true, &ortho, opaque, blended);
-            EXPECT_EQ(actorsOf(opaque), actorsOf(byTexture));
-            EXPECT_EQ(actorsOf(blended), actorsOf(byDepth));
-            blended = items;
-            Renderer::sortItems(false, &perspective, opaque, blended);
-            EXPECT_EQ(actorsOf(blended), actorsOf(byDistance));
-            EXPECT_EQ(actorsOf(opaque), actorsOf(byTexture)); // untouched without depth
+    enum class Given { Shuffled, InOrder, Reversed };
+    for (size_t count : {size_t(2), size_t(15), size_t(16), size_t(17), size_t(300), size_t(3000)})
+    for (int spread : {1, 3, 10})
+    for (size_t textureCount : {size_t(3), size_t(200)})
+    for (Given given : {Given::Shuffled, Given::InOrder, Given::Reversed}) {
+        SCOPED_TRACE(testing::Message() << count << " items, " << spread << " keys, "
+                                        << textureCount << " textures, given " << int(given));
+        // No texture, then distinct addresses in both orders of slots.
+        std::vector<const engine::Texture*> textures = {nullptr};
+        for (size_t t = 1; t < textureCount; ++t)
+            textures.push_back(reinterpret_cast<const engine::Texture*>(
+                &textureSlots[t % 2 ? t : textureCount - t]));
+        std::vector<std::unique_ptr<ActorBase>> actors;
+        std::vector<RenderItem> items;
+        for (size_t i = 0; i < count; ++i) {
+            actors.push_back(std::make_unique<ActorBase>());
+            RenderItem item;
+            item.actor = actors.back().get();
+            const float x = keys[random() % spread], z = keys[random() % spread];
+            item.matrix = Matrix4<float>::createTranslate(x, 0, z);
+            item.texture = textures[random() % textures.size()];
+            items.push_back(item);
         }
+        auto actorsOf = [](const std::vector<RenderItem>& list) {
+            std::vector<const ActorBase*> out;
+            for (const RenderItem& item : list)
+                out.push_back(item.actor);
+            return out;
+        };
+        // Each order's input: the items as made, or sorted by that order
+        // (forwards or backwards) first.
+        auto given_ = [&](bool (*order)(const RenderItem&, const RenderItem&)) {
+            std::vector<RenderItem> list = items;
+            if (given != Given::Shuffled) std::sort(list.begin(), list.end(), order);
+            if (given == Given::Reversed) std::reverse(list.begin(), list.end());
+            return list;
+        };
+        // Opaque by texture, blended by depth.
+        std::vector<RenderItem> byTexture = items, byDepth = items, byDistance = items;
+        std::sort(byTexture.begin(), byTexture.end(), Renderer::compareByTexture);
+        std::sort(byDepth.begin(), byDepth.end(), Renderer::compareByDepth);
+        std::sort(byDistance.begin(), byDistance.end(), Renderer::compareByDistance);
+        std::vector<RenderItem> opaque = given_(Renderer::compareByTexture);
+        std::vector<RenderItem> blended = given_(Renderer::compareByDepth);
+        Renderer::sortItems(true, &ortho, opaque, blended);
+        EXPECT_EQ(actorsOf(opaque), actorsOf(byTexture));
+        EXPECT_EQ(actorsOf(blended), actorsOf(byDepth));
+        blended = given_(Renderer::compareByDistance);
+        Renderer::sortItems(false, &perspective, opaque, blended);
+        EXPECT_EQ(actorsOf(blended), actorsOf(byDistance));
+        EXPECT_EQ(actorsOf(opaque), actorsOf(byTexture)); // untouched without depth
     }
 }
 

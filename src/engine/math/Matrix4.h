@@ -20,6 +20,10 @@
 #include <cstring>
 #include <type_traits>
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 namespace engine::math {
 // Writes the singular-inverse line to the debug log (Matrix4.cpp).
 void reportSingularInverse();
@@ -115,7 +119,24 @@ struct Matrix4 {
 
     // this * o; each element summed over k = 0..3 in that order.
     Matrix4 operator*(const Matrix4& o) const {
-        Matrix4 r;
+        Matrix4 r{Unset()};
+#if defined(__SSE__)
+        if constexpr (std::is_same_v<T, float>) {
+            // A row of the product at a time: the same products and sums, in
+            // the same order, per element.
+            const __m128 b0 = _mm_loadu_ps(o.m), b1 = _mm_loadu_ps(o.m + 4);
+            const __m128 b2 = _mm_loadu_ps(o.m + 8), b3 = _mm_loadu_ps(o.m + 12);
+            for (int i = 0; i < 4; ++i) {
+                const float* a = m + 4 * i;
+                __m128 row = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(a[0]), b0),
+                                        _mm_mul_ps(_mm_set1_ps(a[1]), b1));
+                row = _mm_add_ps(row, _mm_mul_ps(_mm_set1_ps(a[2]), b2));
+                row = _mm_add_ps(row, _mm_mul_ps(_mm_set1_ps(a[3]), b3));
+                _mm_storeu_ps(r.m + 4 * i, row);
+            }
+            return r;
+        }
+#endif
         for (int i = 0; i < 4; ++i) {
             const T* a = m + 4 * i;
             for (int j = 0; j < 4; ++j)
@@ -148,59 +169,39 @@ struct Matrix4 {
     bool operator!=(const Matrix4& o) const { return !(*this == o); }
 
     static Matrix4 createIdentity() {
-        Matrix4 r;
-        r.m[0] = r.m[5] = r.m[10] = r.m[15] = 1;
+        Matrix4 r{Unset()};
+        r.setRows(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
         return r;
     }
     static Matrix4 createTranslate(T x, T y, T z) {
-        Matrix4 r = createIdentity();
-        r.m[3] = x;
-        r.m[7] = y;
-        r.m[11] = z;
+        Matrix4 r{Unset()};
+        r.setRows(1, 0, 0, x, 0, 1, 0, y, 0, 0, 1, z, 0, 0, 0, 1);
         return r;
     }
     static Matrix4 createScale(T x, T y, T z) {
-        Matrix4 r;
-        r.m[0] = x;
-        r.m[5] = y;
-        r.m[10] = z;
-        r.m[15] = 1;
+        Matrix4 r{Unset()};
+        r.setRows(x, 0, 0, 0, 0, y, 0, 0, 0, 0, z, 0, 0, 0, 0, 1);
         return r;
     }
     static Matrix4 createRotateX(T radians) {
         const T c = engine::math::cosOf(radians);
         const T s = engine::math::sinOf(radians);
-        Matrix4 r;
-        r.m[0] = 1;
-        r.m[5] = c;
-        r.m[6] = -s;
-        r.m[9] = s;
-        r.m[10] = c;
-        r.m[15] = 1;
+        Matrix4 r{Unset()};
+        r.setRows(1, 0, 0, 0, 0, c, -s, 0, 0, s, c, 0, 0, 0, 0, 1);
         return r;
     }
     static Matrix4 createRotateY(T radians) {
         const T c = engine::math::cosOf(radians);
         const T s = engine::math::sinOf(radians);
-        Matrix4 r;
-        r.m[0] = c;
-        r.m[2] = s;
-        r.m[5] = 1;
-        r.m[8] = -s;
-        r.m[10] = c;
-        r.m[15] = 1;
+        Matrix4 r{Unset()};
+        r.setRows(c, 0, s, 0, 0, 1, 0, 0, -s, 0, c, 0, 0, 0, 0, 1);
         return r;
     }
     static Matrix4 createRotateZ(T radians) {
         const T c = engine::math::cosOf(radians);
         const T s = engine::math::sinOf(radians);
-        Matrix4 r;
-        r.m[0] = c;
-        r.m[1] = -s;
-        r.m[4] = s;
-        r.m[5] = c;
-        r.m[10] = 1;
-        r.m[15] = 1;
+        Matrix4 r{Unset()};
+        r.setRows(c, -s, 0, 0, s, c, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
         return r;
     }
     // y' = y + x tan a + z tan b.
@@ -244,6 +245,27 @@ struct Matrix4 {
     }
 
 private:
+    // A matrix whose elements are all about to be written.
+    struct Unset {};
+    explicit Matrix4(Unset) {}
+
+    // All 16 elements, row by row. A float matrix is written a row at a
+    // time, so that a product reading its rows at once finds them whole.
+    void setRows(T a0, T a1, T a2, T a3, T b0, T b1, T b2, T b3, T c0, T c1, T c2, T c3, T d0,
+                 T d1, T d2, T d3) {
+#if defined(__SSE__)
+        if constexpr (std::is_same_v<T, float>) {
+            _mm_storeu_ps(m, _mm_setr_ps(a0, a1, a2, a3));
+            _mm_storeu_ps(m + 4, _mm_setr_ps(b0, b1, b2, b3));
+            _mm_storeu_ps(m + 8, _mm_setr_ps(c0, c1, c2, c3));
+            _mm_storeu_ps(m + 12, _mm_setr_ps(d0, d1, d2, d3));
+            return;
+        }
+#endif
+        const T all[16] = {a0, a1, a2, a3, b0, b1, b2, b3, c0, c1, c2, c3, d0, d1, d2, d3};
+        for (int i = 0; i < 16; ++i)
+            m[i] = all[i];
+    }
     void swap(int a, int b) {
         const T t = m[a];
         m[a] = m[b];
