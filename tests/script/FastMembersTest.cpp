@@ -192,6 +192,10 @@ const char* const kChunks[] = {
     "for i = 1, 3000 do a.location = v3f(i, 0, 0) t[#t + 1] = a.location t[#t + 1] = v2f(i, 1) "
     "if i % 500 == 0 then collectgarbage() end end "
     "collectgarbage() local s = 0 for i = 1, #t do s = s + t[i].x end return s",
+    // A constructor a script puts in front of the class's own.
+    "local n, own = 0, v3f.__init "
+    "v3f.__init = function(self, ...) n = n + 1 own(self, ...) end "
+    "local v = v3f(1, 2, 3) v3f.__init = own return n, v, v3f(4, 5, 6), n",
     // A finaliser a script gives the class.
     "collectgarbage() finalized = 0 function v3f:__finalize() finalized = finalized + 1 end "
     "for i = 1, 10 do local v = v3f(i) end collectgarbage() collectgarbage() return finalized",

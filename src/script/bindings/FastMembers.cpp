@@ -64,6 +64,88 @@ void replaceUpvalue(lua_State* L, int n, class_id value, lua_CFunction quick) {
     lua_setupvalue(L, -2, n);
 }
 
+// Registry keys: the list of classes made by quickClassCall, and luabind's
+// __call of C++ classes.
+char quickClassesKey = 0;
+char generalClassCallKey = 0;
+
+// Pushes the state's list of quick classes (made empty on first use).
+void pushQuickClasses(lua_State* L) {
+    lua_rawgetp(L, LUA_REGISTRYINDEX, &quickClassesKey);
+    if (!lua_isnil(L, -1)) return;
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_pushvalue(L, -1);
+    lua_rawsetp(L, LUA_REGISTRYINDEX, &quickClassesKey);
+}
+
+// The upvalues of quickClassCall: luabind's __call, the quiet metatable,
+// "__init", "__finalize", then four per quick class.
+enum ClassCallUpvalue : int {
+    kGeneralCall = 1,
+    kCallMetatable,
+    kInitKey,
+    kCallFinalizeKey,
+    kFirstClass
+};
+
+// The __call of C++ classes: a quick class whose __init is still its quick
+// one gets its value straight from numbers; every other call goes to
+// luabind's __call.
+int quickClassCall(lua_State* L) {
+    const int top = lua_gettop(L);
+    void* called = lua_touserdata(L, 1);
+    for (int up = kFirstClass; called; up += 4) {
+        void* cls = lua_touserdata(L, lua_upvalueindex(up));
+        if (!cls) break; // past the last class
+        if (cls != called) continue;
+        const ValueSlots slots{lua_upvalueindex(up + 1), lua_upvalueindex(kCallMetatable),
+                               lua_upvalueindex(up), lua_upvalueindex(kCallFinalizeKey)};
+        lua_pushvalue(L, lua_upvalueindex(kInitKey));
+        lua_rawget(L, slots.table);
+        const bool quickInit = lua_rawequal(L, -1, lua_upvalueindex(up + 2)) != 0;
+        lua_pop(L, 1);
+        if (quickInit && quietValuesAllowed(L, slots)) {
+            QuickConstruct construct =
+                *static_cast<QuickConstruct*>(lua_touserdata(L, lua_upvalueindex(up + 3)));
+            if (construct(L, 2, top - 1, slots)) return 1;
+        }
+        break;
+    }
+    lua_pushvalue(L, lua_upvalueindex(kGeneralCall));
+    lua_insert(L, 1);
+    lua_call(L, top, LUA_MULTRET);
+    return lua_gettop(L);
+}
+
+// Makes quickClassCall over the list at `classes` the __call of C++
+// classes.
+void installClassCall(lua_State* L, int classes) {
+    luabind::detail::class_registry* registry = luabind::detail::class_registry::get_registry(L);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, registry->cpp_class());
+    lua_rawgetp(L, LUA_REGISTRYINDEX, &generalClassCallKey);
+    if (lua_isnil(L, -1)) {
+        lua_pop(L, 1);
+        lua_getfield(L, -1, "__call");
+        lua_pushvalue(L, -1);
+        lua_rawsetp(L, LUA_REGISTRYINDEX, &generalClassCallKey);
+    }
+    pushQuietMetatable(L);
+    lua_pushliteral(L, "__init");
+    lua_pushliteral(L, "__finalize");
+    const int count = static_cast<int>(lua_objlen(L, classes));
+    if (kFirstClass - 1 + 4 * count > 255) luaL_error(L, "quick members: too many classes");
+    for (int i = 1; i <= count; ++i) {
+        lua_rawgeti(L, classes, i);
+        for (int field = 1; field <= 4; ++field)
+            lua_rawgeti(L, -field, field);
+        lua_remove(L, -5);
+    }
+    lua_pushcclosure(L, &quickClassCall, kFirstClass - 1 + 4 * count);
+    lua_setfield(L, -2, "__call");
+    lua_pop(L, 1);
+}
+
 } // namespace
 
 int pushValueClass(lua_State* L, class_id id) {
@@ -96,16 +178,33 @@ void replaceProperty(lua_State* L, class_id owner, const char* name, class_id va
     lua_settop(L, top);
 }
 
-void replaceConstructor(lua_State* L, class_id value, lua_CFunction init) {
+void replaceConstructor(lua_State* L, class_id value, lua_CFunction init,
+                        QuickConstruct construct) {
     const int top = lua_gettop(L);
-    findClass(L, value)->get_table(L);
+    class_rep* cls = findClass(L, value);
+    cls->get_table(L);
     lua_pushliteral(L, "__init");
     lua_pushvalue(L, -1);
     lua_rawget(L, -3);
     if (lua_isnil(L, -1)) luaL_error(L, "quick members: the class has no constructor");
     pushValueClass(L, value);
-    lua_pushcclosure(L, init, kUpvalueCount);
-    lua_rawset(L, -3);
+    lua_pushcclosure(L, init, kUpvalueCount); // table, "__init", quick __init
+    lua_pushvalue(L, -2);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, top + 1);
+    // The class's entry: class_rep, script table, quick __init, construct.
+    pushQuickClasses(L);
+    lua_createtable(L, 4, 0);
+    lua_pushlightuserdata(L, cls);
+    lua_rawseti(L, -2, 1);
+    lua_pushvalue(L, top + 1);
+    lua_rawseti(L, -2, 2);
+    lua_pushvalue(L, top + 3);
+    lua_rawseti(L, -2, 3);
+    *static_cast<QuickConstruct*>(lua_newuserdata(L, sizeof(QuickConstruct))) = construct;
+    lua_rawseti(L, -2, 4);
+    lua_rawseti(L, top + 4, static_cast<int>(lua_objlen(L, top + 4)) + 1);
+    installClassCall(L, top + 4);
     lua_settop(L, top);
 }
 

@@ -9,6 +9,11 @@
 // error and every other outcome stay luabind's own. Only members that never
 // throw get quick paths (a quick function has no C++ error handling).
 //
+// A value class with a quick __init is also called quickly (`v3f(1, 2, 3)`):
+// the __call of luabind's C++ classes becomes a function that makes the
+// value straight from the numbers while the class's __init is still its
+// quick one (a script may replace it) and hands every other call to luabind.
+//
 // Values made on a quick path are ordinary luabind instances of their class
 // (same class table, same operators, `==` against any other instance, same
 // tostring), with two differences no script can tell: the value sits inside
@@ -81,36 +86,61 @@ int pushValueClass(lua_State* L, luabind::detail::class_id id);
 // Calls the upvalue kGeneral with the whole stack; returns its results.
 int callGeneral(lua_State* L);
 
-// Whether the value class of the running quick function may get a quick
-// instance (its script table has no __finalize).
-inline bool quietValuesAllowed(lua_State* L) {
-    lua_pushvalue(L, lua_upvalueindex(kFinalizeKey));
-    lua_rawget(L, lua_upvalueindex(kValueTable));
+// Where a quick function finds its value class: stack or upvalue indices of
+// the class's script table, the quiet metatable, the class_rep (light
+// userdata) and the key "__finalize".
+struct ValueSlots {
+    int table;
+    int metatable;
+    int cls;
+    int finalizeKey;
+};
+
+// The value class among the upvalues of the running quick function.
+inline ValueSlots upvalueSlots() {
+    return {lua_upvalueindex(kValueTable), lua_upvalueindex(kQuietMetatable),
+            lua_upvalueindex(kValueClass), lua_upvalueindex(kFinalizeKey)};
+}
+
+// Whether the value class may get a quick instance (its script table has no
+// __finalize).
+inline bool quietValuesAllowed(lua_State* L, const ValueSlots& slots) {
+    lua_pushvalue(L, slots.finalizeKey);
+    lua_rawget(L, slots.table);
     const bool allowed = lua_isnil(L, -1);
     lua_pop(L, 1);
     return allowed;
 }
 
-inline luabind::detail::class_rep* valueClass(lua_State* L) {
-    return static_cast<luabind::detail::class_rep*>(
-        lua_touserdata(L, lua_upvalueindex(kValueClass)));
+inline luabind::detail::class_rep* valueClass(lua_State* L, const ValueSlots& slots) {
+    return static_cast<luabind::detail::class_rep*>(lua_touserdata(L, slots.cls));
 }
 
-// Pushes a new instance of the running quick function's value class holding
-// `value` (quietValuesAllowed must have said yes).
+// Pushes a new instance of the value class holding `value`
+// (quietValuesAllowed must have said yes).
 template <class V>
-void pushValue(lua_State* L, const V& value) {
+void pushValue(lua_State* L, const V& value, const ValueSlots& slots) {
     using luabind::detail::object_rep;
     static_assert(std::is_trivially_destructible<V>::value, "a quick value is never destroyed");
     static_assert(sizeof(InlineHolder<V>) <= 32, "a quick value fits luabind's instance buffer");
     object_rep* instance =
-        new (lua_newuserdata(L, sizeof(object_rep))) object_rep(nullptr, valueClass(L));
+        new (lua_newuserdata(L, sizeof(object_rep))) object_rep(nullptr, valueClass(L, slots));
     instance->set_instance(new (instance->allocate(sizeof(InlineHolder<V>)))
                                InlineHolder<V>(value));
-    lua_pushvalue(L, lua_upvalueindex(kValueTable));
+    lua_pushvalue(L, slots.table);
     lua_setfenv(L, -2);
-    lua_pushvalue(L, lua_upvalueindex(kQuietMetatable));
+    lua_pushvalue(L, slots.metatable);
     lua_setmetatable(L, -2);
+}
+
+// Reads the `count` arguments from `first` on into `numbers` when each is a
+// number (as luabind's float parameters take them).
+inline bool readNumbers(lua_State* L, int first, int count, float* numbers) {
+    for (int i = 0; i < count; ++i) {
+        if (lua_type(L, first + i) != LUA_TNUMBER) return false;
+        numbers[i] = static_cast<float>(lua_tonumber(L, first + i));
+    }
+    return true;
 }
 
 // The live, mutable engine object of class T (or derived) at `index`, else
@@ -122,7 +152,10 @@ T* liveObject(lua_State* L, int index) {
     const std::pair<void*, int> found =
         instance->get_instance(luabind::detail::registered_class<lua::detail::AnyEngineObject>::id);
     if (found.second != 0 || !found.first) return nullptr;
-    return fast_cast<T>(static_cast<engine::class_base*>(found.first));
+    auto* object = static_cast<engine::class_base*>(found.first);
+    return engine::ClassInfo::isKindOf(object->getClassInfo(), &T::staticClassInfo())
+               ? static_cast<T*>(object)
+               : nullptr;
 }
 
 // The value at `index` when it is an instance of exactly the running quick
@@ -130,7 +163,7 @@ T* liveObject(lua_State* L, int index) {
 template <class V>
 const V* valueAt(lua_State* L, int index) {
     luabind::detail::object_rep* instance = luabind::detail::get_instance(L, index);
-    if (!instance || instance->crep() != valueClass(L)) return nullptr;
+    if (!instance || instance->crep() != valueClass(L, upvalueSlots())) return nullptr;
     const std::pair<void*, int> found =
         instance->get_instance(luabind::detail::registered_class<V>::id);
     return found.second >= 0 ? static_cast<const V*>(found.first) : nullptr;
@@ -154,10 +187,10 @@ struct Accessor<void (*)(T&, const V&)> {
 template <auto get>
 int quickGet(lua_State* L) {
     using A = Accessor<decltype(get)>;
-    if (lua_gettop(L) == 1 && quietValuesAllowed(L))
+    if (lua_gettop(L) == 1 && quietValuesAllowed(L, upvalueSlots()))
         if (const typename A::Object* object = liveObject<typename A::Object>(L, 1)) {
             const typename A::Value value = get(*object);
-            pushValue(L, value);
+            pushValue(L, value, upvalueSlots());
             return 1;
         }
     return callGeneral(L);
@@ -177,30 +210,44 @@ int quickSet(lua_State* L) {
     return callGeneral(L);
 }
 
-// The __init of value class V whose constructors from 0 to maxNumbers number
-// arguments are make(numbers, count).
+// A value class constructed from numbers: V's constructors from 0 to
+// maxNumbers number arguments are make(numbers, count).
 template <class V, int maxNumbers, V (*make)(const float*, int)>
-int quickInit(lua_State* L) {
-    const int count = lua_gettop(L) - 1;
-    if (count >= 0 && count <= maxNumbers && quietValuesAllowed(L)) {
-        luabind::detail::object_rep* instance = luabind::detail::get_instance(L, 1);
-        bool plain = instance && instance->crep() == valueClass(L) &&
-                     !instance->get_instance(luabind::detail::registered_class<V>::id).first;
+struct FromNumbers {
+    // Pushes the value made from the `count` arguments from `first` on, when
+    // they are numbers and as many as a constructor takes; else false.
+    static bool push(lua_State* L, int first, int count, const ValueSlots& slots) {
         float numbers[maxNumbers > 0 ? maxNumbers : 1] = {};
-        for (int i = 0; plain && i < count; ++i) {
-            plain = lua_type(L, i + 2) == LUA_TNUMBER;
-            if (plain) numbers[i] = static_cast<float>(lua_tonumber(L, i + 2));
-        }
-        if (plain) {
-            instance->set_instance(new (instance->allocate(sizeof(InlineHolder<V>)))
-                                       InlineHolder<V>(make(numbers, count)));
-            lua_pushvalue(L, lua_upvalueindex(kQuietMetatable));
-            lua_setmetatable(L, 1);
-            return 0;
-        }
+        if (count < 0 || count > maxNumbers || !readNumbers(L, first, count, numbers)) return false;
+        pushValue(L, make(numbers, count), slots);
+        return true;
     }
-    return callGeneral(L);
-}
+
+    // The class's __init: fills the new instance (argument 1) in the plain
+    // case.
+    static int init(lua_State* L) {
+        const int count = lua_gettop(L) - 1;
+        const ValueSlots slots = upvalueSlots();
+        float numbers[maxNumbers > 0 ? maxNumbers : 1] = {};
+        if (count >= 0 && count <= maxNumbers && quietValuesAllowed(L, slots)) {
+            luabind::detail::object_rep* instance = luabind::detail::get_instance(L, 1);
+            if (instance && instance->crep() == valueClass(L, slots) &&
+                !instance->get_instance(luabind::detail::registered_class<V>::id).first &&
+                readNumbers(L, 2, count, numbers)) {
+                instance->set_instance(new (instance->allocate(sizeof(InlineHolder<V>)))
+                                           InlineHolder<V>(make(numbers, count)));
+                lua_pushvalue(L, slots.metatable);
+                lua_setmetatable(L, 1);
+                return 0;
+            }
+        }
+        return callGeneral(L);
+    }
+};
+
+// Pushes a new instance of the class from the `count` arguments from
+// `first` on (see FromNumbers::push).
+using QuickConstruct = bool (*)(lua_State* L, int first, int count, const ValueSlots& slots);
 
 // Puts `get` and `set` (either may be null: that one stays luabind's) in
 // place of the getter and setter of property `name` of class `owner`, as
@@ -222,7 +269,15 @@ void replaceProperty(lua_State* L, const char* name) {
 }
 
 // Puts `init` in place of the __init of value class `value`, as a closure
-// over luabind's one.
-void replaceConstructor(lua_State* L, luabind::detail::class_id value, lua_CFunction init);
+// over luabind's one; and makes calls of the class (`v3f(1, 2, 3)`) go to
+// `construct` directly while the class's __init is still `init`.
+void replaceConstructor(lua_State* L, luabind::detail::class_id value, lua_CFunction init,
+                        QuickConstruct construct);
+
+template <class V, int maxNumbers, V (*make)(const float*, int)>
+void replaceConstructor(lua_State* L) {
+    using Quick = FromNumbers<V, maxNumbers, make>;
+    replaceConstructor(L, luabind::detail::registered_class<V>::id, &Quick::init, &Quick::push);
+}
 
 } // namespace lua::fast

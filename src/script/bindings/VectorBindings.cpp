@@ -224,10 +224,8 @@ V3f v3fFromNumbers(const float* n, int count) {
 } // namespace
 
 void quickenVectorTypes(lua_State* L) {
-    fast::replaceConstructor(L, luabind::detail::registered_class<V2f>::id,
-                             &fast::quickInit<V2f, 2, &v2fFromNumbers>);
-    fast::replaceConstructor(L, luabind::detail::registered_class<V3f>::id,
-                             &fast::quickInit<V3f, 3, &v3fFromNumbers>);
+    fast::replaceConstructor<V2f, 2, &v2fFromNumbers>(L);
+    fast::replaceConstructor<V3f, 3, &v3fFromNumbers>(L);
 }
 
 luabind::scope bindVectorTypes() {
