@@ -273,4 +273,23 @@ TEST_F(FastMembersTest, QuickPathsKeepTheScriptApi) {
         EXPECT_EQ(quick[i].substr(0, std::string(expected[i]).size()), expected[i]) << chunks[i];
 }
 
+// luabind opened again in the same state (the state handed in to
+// lua::initialize) has new metatables and classes: the quick paths follow.
+TEST_F(FastMembersTest, QuickPathsFollowLuabindOpenedAgain) {
+    ASSERT_TRUE(lua::initialize(false, nullptr, "scripts"));
+    lua::bindEngineModule(lua::state);
+    EXPECT_EQ(run(lua::state, "return v3f(1, 2, 3) == v3f(1, 2, 3) + v3f()"), "true");
+    ASSERT_TRUE(lua::initialize(false, lua::state, "scripts"));
+    lua_State* L = lua::state;
+    lua::bindEngineModule(L);
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    EXPECT_EQ(run(L, "local a = ActorBase() a.location = v3f(1, 2, 3) "
+                     "return a.location == v3f(1, 2, 3), a.location + v3f(1, 1, 1), "
+                     "v3f(1, 2, 3) == v3f(1, 2, 3) + v3f(), v2f(1, 2) == v2f(1, 2) * 1"),
+              "true | v3f(2, 3, 4) | true | true");
+    EXPECT_EQ(run(L, "local s = SpriteActor() s.size = v2f(3, 4) return s.size, v3f(4, 5, 6)"),
+              "v2f(3, 4) | v3f(4, 5, 6)");
+    lua::shutdown();
+}
+
 } // namespace

@@ -15,21 +15,40 @@ namespace {
 using luabind::detail::class_id;
 using luabind::detail::class_rep;
 
-// Registry key of the state's quiet instance metatable.
-char quietMetatableKey = 0;
+// Registry key of what the quick paths keep per state, for the luabind
+// registration it was made for (luabind::open again in the same state makes
+// new metatables and classes): a table of
+//   kSource   luabind's instance metatable it was made from
+//   kQuiet    that metatable without __gc
+//   kClasses  the list of quick classes (see replaceConstructor)
+//   kCall     luabind's __call of C++ classes
+char stateKey = 0;
+enum StateField : int { kSource = 1, kQuiet, kClasses, kCall };
 
-// Pushes luabind's instance metatable without __gc: made on first use from
-// the metatable as it is then (its operators included).
-void pushQuietMetatable(lua_State* L) {
-    lua_rawgetp(L, LUA_REGISTRYINDEX, &quietMetatableKey);
-    if (!lua_isnil(L, -1)) return;
-    lua_pop(L, 1);
+// Pushes the state's table of the fields above, made anew when luabind's
+// instance metatable is not the one it was made from.
+void pushState(lua_State* L) {
     luabind::detail::class_registry* registry = luabind::detail::class_registry::get_registry(L);
     if (!registry) luaL_error(L, "quick members: luabind is not open");
+    lua_rawgetp(L, LUA_REGISTRYINDEX, &stateKey);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, registry->cpp_instance()); // state?, instance metatable
+    if (lua_istable(L, -2)) {
+        lua_rawgeti(L, -2, kSource);
+        const bool current = lua_rawequal(L, -1, -2) != 0;
+        lua_pop(L, 1);
+        if (current) {
+            lua_pop(L, 1);
+            return;
+        }
+    }
+    lua_remove(L, -2);
+    lua_createtable(L, 4, 0); // instance metatable, state
+    lua_pushvalue(L, -2);
+    lua_rawseti(L, -2, kSource);
+    // The quiet metatable: every field but __gc (the operators included).
     lua_newtable(L);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, registry->cpp_instance());
     lua_pushnil(L);
-    while (lua_next(L, -2)) {
+    while (lua_next(L, -4)) {
         const bool finaliser =
             lua_type(L, -2) == LUA_TSTRING && std::string_view(lua_tostring(L, -2)) == "__gc";
         if (finaliser) {
@@ -38,11 +57,25 @@ void pushQuietMetatable(lua_State* L) {
         }
         lua_pushvalue(L, -2);
         lua_insert(L, -2);
-        lua_rawset(L, -5);
+        lua_rawset(L, -4);
     }
+    lua_rawseti(L, -2, kQuiet);
+    lua_newtable(L);
+    lua_rawseti(L, -2, kClasses);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, registry->cpp_class());
+    lua_getfield(L, -1, "__call");
+    lua_rawseti(L, -3, kCall);
     lua_pop(L, 1);
+    lua_remove(L, -2);
     lua_pushvalue(L, -1);
-    lua_rawsetp(L, LUA_REGISTRYINDEX, &quietMetatableKey);
+    lua_rawsetp(L, LUA_REGISTRYINDEX, &stateKey);
+}
+
+// Pushes field `field` of the state's table.
+void pushStateField(lua_State* L, int field) {
+    pushState(L);
+    lua_rawgeti(L, -1, field);
+    lua_remove(L, -2);
 }
 
 class_rep* findClass(lua_State* L, class_id id) {
@@ -62,21 +95,6 @@ void replaceUpvalue(lua_State* L, int n, class_id value, lua_CFunction quick) {
     pushValueClass(L, value);
     lua_pushcclosure(L, quick, kUpvalueCount);
     lua_setupvalue(L, -2, n);
-}
-
-// Registry keys: the list of classes made by quickClassCall, and luabind's
-// __call of C++ classes.
-char quickClassesKey = 0;
-char generalClassCallKey = 0;
-
-// Pushes the state's list of quick classes (made empty on first use).
-void pushQuickClasses(lua_State* L) {
-    lua_rawgetp(L, LUA_REGISTRYINDEX, &quickClassesKey);
-    if (!lua_isnil(L, -1)) return;
-    lua_pop(L, 1);
-    lua_newtable(L);
-    lua_pushvalue(L, -1);
-    lua_rawsetp(L, LUA_REGISTRYINDEX, &quickClassesKey);
 }
 
 // The upvalues of quickClassCall: luabind's __call, the quiet metatable,
@@ -123,14 +141,8 @@ int quickClassCall(lua_State* L) {
 void installClassCall(lua_State* L, int classes) {
     luabind::detail::class_registry* registry = luabind::detail::class_registry::get_registry(L);
     lua_rawgeti(L, LUA_REGISTRYINDEX, registry->cpp_class());
-    lua_rawgetp(L, LUA_REGISTRYINDEX, &generalClassCallKey);
-    if (lua_isnil(L, -1)) {
-        lua_pop(L, 1);
-        lua_getfield(L, -1, "__call");
-        lua_pushvalue(L, -1);
-        lua_rawsetp(L, LUA_REGISTRYINDEX, &generalClassCallKey);
-    }
-    pushQuietMetatable(L);
+    pushStateField(L, kCall);
+    pushStateField(L, kQuiet);
     lua_pushliteral(L, "__init");
     lua_pushliteral(L, "__finalize");
     const int count = static_cast<int>(lua_objlen(L, classes));
@@ -151,7 +163,7 @@ void installClassCall(lua_State* L, int classes) {
 int pushValueClass(lua_State* L, class_id id) {
     class_rep* value = findClass(L, id);
     value->get_table(L);
-    pushQuietMetatable(L);
+    pushStateField(L, kQuiet);
     lua_pushlightuserdata(L, value);
     lua_pushliteral(L, "__finalize");
     return kUpvalueCount - 1;
@@ -193,7 +205,7 @@ void replaceConstructor(lua_State* L, class_id value, lua_CFunction init,
     lua_pushvalue(L, -2);
     lua_rawset(L, top + 1);
     // The class's entry: class_rep, script table, quick __init, construct.
-    pushQuickClasses(L);
+    pushStateField(L, kClasses);
     lua_createtable(L, 4, 0);
     lua_pushlightuserdata(L, cls);
     lua_rawseti(L, -2, 1);
