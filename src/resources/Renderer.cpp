@@ -179,6 +179,7 @@ bool Renderer::addToRun(const RenderItem& item) {
     }
     for (uint16_t index : data->indices)
         m_runIndices.push_back(base + index);
+    if (m_runItems == kMaxRunItems) drawRun();
     return true;
 }
 

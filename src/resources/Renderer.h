@@ -99,7 +99,11 @@ public:
     // picture is the one the items would make one by one, in the same order
     // and state. A custom renderer, another kind of mesh or another texture
     // binding ends a run. On by default; off, every item is drawn by itself.
+    // A run of more than kMaxRunItems items is drawn in pieces of that many
+    // (the last one shorter), one call each, so that the vertex array stays
+    // small whatever the scene.
     void setBatching(bool on) { m_batching = on; }
+    static constexpr int64_t kMaxRunItems = 1024;
 
     // Draw calls sent: one per item drawn by itself, one per run drawn
     // together (with the number of items such runs held).

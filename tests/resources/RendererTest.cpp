@@ -584,6 +584,20 @@ std::unique_ptr<engine::ActorTexture> checkerTexture() {
     return engine::Textures::get().createTexture(uri, image);
 }
 
+// Pixels of two pictures of the same size that differ by more than the
+// readback tolerance in some channel.
+int differingPixels(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    EXPECT_EQ(a.size(), b.size());
+    int different = 0;
+    for (size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4) {
+        bool same = true;
+        for (size_t c = 0; c < 4; ++c)
+            same = same && std::abs(int(a[i + c]) - int(b[i + c])) <= 4;
+        different += same ? 0 : 1;
+    }
+    return different;
+}
+
 // The same mixed scene drawn with runs and item by item gives the same
 // picture: opaque and blended items, three textures and none, colours and
 // alpha, rotations and sizes, a custom renderer among the sprites, hidden
@@ -641,18 +655,38 @@ TEST_F(RendererTest, RunsDrawTheSamePictureAsItemByItem) {
             draws[batching] = fresh.drawCounts().itemDraws + fresh.drawCounts().batchDraws;
         }
         EXPECT_LT(draws[1], draws[0]);
-        ASSERT_EQ(pictures[0].size(), pictures[1].size());
-        int different = 0, coloured = 0;
-        for (size_t i = 0; i < pictures[0].size(); i += 4) {
-            bool same = true;
-            for (size_t c = 0; c < 4; ++c)
-                same = same && std::abs(int(pictures[0][i + c]) - int(pictures[1][i + c])) <= 4;
-            different += same ? 0 : 1;
+        EXPECT_EQ(differingPixels(pictures[0], pictures[1]), 0);
+        int coloured = 0;
+        for (size_t i = 0; i < pictures[0].size(); i += 4)
             coloured += pictures[0][i] + pictures[0][i + 1] + pictures[0][i + 2] > 0 ? 1 : 0;
-        }
-        EXPECT_EQ(different, 0);
         EXPECT_GT(coloured, 64 * 64 / 2); // the scene covers most of the frame
     }
+}
+
+// A run longer than a piece is drawn in pieces, in order: translucent
+// sprites of one texture piled on each other give the picture they give
+// one by one.
+TEST_F(RendererTest, LongRunsAreDrawnInPiecesInOrder) {
+    const int64_t count = 2 * Renderer::kMaxRunItems + 5;
+    std::mt19937 random(3);
+    for (int64_t i = 0; i < count; ++i) {
+        const Colour colour(float(random() % 5) / 4, float(random() % 5) / 4,
+                            float(random() % 5) / 4, 0.5f);
+        sprite(game->getScene(), colour,
+               V3(float(int(random() % 41) - 20), float(int(random() % 41) - 20), 0), V2(12, 12));
+    }
+    std::vector<uint8_t> pictures[2];
+    for (int batching = 0; batching < 2; ++batching) {
+        Renderer fresh;
+        fresh.setBatching(batching == 1);
+        fresh.render(*game);
+        pictures[batching] = gl.readPixels();
+        if (batching == 1) {
+            EXPECT_EQ(fresh.drawCounts().batchDraws, 3);
+            EXPECT_EQ(fresh.drawCounts().batchedItems, count);
+        }
+    }
+    EXPECT_EQ(differingPixels(pictures[0], pictures[1]), 0);
 }
 
 // Sprites alternate between two textures in the tree; the sort groups them
