@@ -21,7 +21,7 @@
 // each phase:
 //   tick     the frame step without drawing: game and actor ticks (actions
 //            or the Lua hook), input, purge
-//   render   the renderer's CPU time, GL calls included
+//   render   the renderer's CPU time, GL calls and the driver's flush included
 //   swap     the buffer swaps
 //   collect  collecting and sorting the scene's render items (measured
 //            after the run on the same scene; part of render)
@@ -81,16 +81,29 @@ double threadSeconds() {
     return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
 
-// The renderer, timed.
+// The frame presenter over the renderer, timed: `spent` is the drawing's
+// time (the driver's flush included), `swapping` the time of the swaps,
+// whether the presenter makes them while drawing or at the end of a turn.
 class TimedRenderer : public engine::GameRenderer {
 public:
+    explicit TimedRenderer(platform::GLWindow& window)
+        : presenter([this, &window] {
+              const double start = threadSeconds();
+              window.swapBuffers();
+              swapping += threadSeconds() - start;
+          }) {
+        presenter.setRenderer(&renderer);
+    }
     void render(engine::Game& game) override {
+        const double swapsBefore = swapping;
         const double start = threadSeconds();
-        renderer.render(game);
-        spent += threadSeconds() - start;
+        presenter.render(game);
+        spent += threadSeconds() - start - (swapping - swapsBefore);
     }
     engine::Renderer renderer;
+    platform::FramePresenter presenter;
     double spent = 0.0;
+    double swapping = 0.0;
 };
 
 struct Options {
@@ -197,17 +210,11 @@ int run(const Options& o) {
     // The texture and mesh caches as the actors' asset source, without
     // which sprites get neither and nothing is drawn.
     engine::setActorAssets(&engine::CachedActorAssets::get());
-    static TimedRenderer renderer;
+    static TimedRenderer renderer(window);
     renderer.renderer.setBatching(o.batching);
-    double swap = 0.0;
-    platform::FramePresenter presenter([&] {
-        const double b = threadSeconds();
-        window.swapBuffers();
-        swap += threadSeconds() - b;
-    });
-    presenter.setRenderer(&renderer);
+    platform::FramePresenter& presenter = renderer.presenter;
     zv::ZorvexEngine& engine = zv::ZorvexEngine::get();
-    engine.setRenderer(&presenter);
+    engine.setRenderer(&renderer);
     engine.initialize();
     engine.created();
 
@@ -220,7 +227,7 @@ int run(const Options& o) {
 
     long frames = 0;
     double tick = 0.0;
-    swap = 0.0;
+    renderer.swapping = 0.0;
     renderer.spent = 0.0;
     const long faultsBefore = minorFaults();
     const double cpuBefore = cpuSeconds();
@@ -238,6 +245,7 @@ int run(const Options& o) {
     const double wall = now - start;
     const double cpu = cpuSeconds() - cpuBefore;
     const long faults = minorFaults() - faultsBefore;
+    const double swap = renderer.swapping;
     tick -= renderer.spent + swap;
 
     engine::Game* game = engine.getCurrentGame();
