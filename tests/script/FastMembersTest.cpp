@@ -196,6 +196,11 @@ const char* const kChunks[] = {
     "local n, own = 0, v3f.__init "
     "v3f.__init = function(self, ...) n = n + 1 own(self, ...) end "
     "local v = v3f(1, 2, 3) v3f.__init = own return n, v, v3f(4, 5, 6), n",
+    // A finaliser a script gives one value.
+    "collectgarbage() fin = 0 do local v, w = v3f(1, 2, 3), ActorBase().location "
+    "v.__finalize = function(self) fin = fin + self.x end "
+    "w.__finalize = function(self) fin = fin + 10 end v.x = 5 end "
+    "collectgarbage() collectgarbage() return fin",
     // A finaliser a script gives the class.
     "collectgarbage() finalized = 0 function v3f:__finalize() finalized = finalized + 1 end "
     "for i = 1, 10 do local v = v3f(i) end collectgarbage() collectgarbage() return finalized",

@@ -25,6 +25,21 @@ using luabind::detail::class_rep;
 char stateKey = 0;
 enum StateField : int { kSource = 1, kQuiet, kClasses, kCall };
 
+// The __newindex of quiet instances: luabind's (upvalue 1), except that an
+// instance given a field __finalize of its own (which luabind calls when it
+// collects the instance) becomes an instance with luabind's metatable
+// (upvalue 2), finaliser included, first.
+int quietNewindex(lua_State* L) {
+    if (lua_rawequal(L, 2, lua_upvalueindex(3))) {
+        lua_pushvalue(L, lua_upvalueindex(2));
+        lua_setmetatable(L, 1);
+    }
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, 0);
+    return 0;
+}
+
 // Pushes the state's table of the fields above, made anew when luabind's
 // instance metatable is not the one it was made from.
 void pushState(lua_State* L) {
@@ -59,6 +74,12 @@ void pushState(lua_State* L) {
         lua_insert(L, -2);
         lua_rawset(L, -4);
     }
+    // Its __newindex: see quietNewindex.
+    lua_getfield(L, -1, "__newindex");
+    lua_pushvalue(L, -4);
+    lua_pushliteral(L, "__finalize");
+    lua_pushcclosure(L, &quietNewindex, 3);
+    lua_setfield(L, -2, "__newindex");
     lua_rawseti(L, -2, kQuiet);
     lua_newtable(L);
     lua_rawseti(L, -2, kClasses);

@@ -19,9 +19,12 @@
 // tostring), with two differences no script can tell: the value sits inside
 // the userdata (no separate allocation), and the instance has no finaliser,
 // which the value does not need (the metatable is luabind's instance
-// metatable without __gc, kept per state). A value class whose script table
-// has a __finalize (scripts may add one) gets luabind's instances from then
-// on. Only trivially destructible value classes qualify.
+// metatable without __gc, kept per state). A script's __finalize is still
+// honoured: a value class whose script table has one gets luabind's
+// instances from then on, and a quick instance given a field __finalize of
+// its own becomes one with luabind's metatable; only quick instances made
+// before their class got a __finalize are collected without it. Only
+// trivially destructible value classes qualify.
 //
 // The engine object of an instance comes from the ScriptPtr holder (see
 // lua::detail::AnyEngineObject) without luabind's cast graph.
