@@ -17,8 +17,14 @@
 // anyway. Anything that changes what the window shows (a new frame, fullscreen,
 // stopping the animation) calls presentPending first.
 //
+// The driver may queue frames without waiting (SDL's offscreen driver never
+// waits for a swap): drawing a frame then first waits until the frame drawn
+// kFramesInFlight turns before is done, so the queue (and the memory it holds) stays
+// bounded. The wait is a GL fence; without fences (before GL 3.2) there is none.
+//
 // Main thread only, with the window's GL context current.
 
+#include <array>
 #include <functional>
 
 #include "engine/GameRenderer.h"
@@ -27,8 +33,15 @@ namespace platform {
 
 class FramePresenter : public engine::GameRenderer {
 public:
+    // Frames drawn and not yet done at the most when the next starts drawing.
+    static constexpr int kFramesInFlight = 2;
+
     // `swap` presents the back buffer (the window's buffer swap).
     explicit FramePresenter(std::function<void()> swap);
+    // Deletes the fences still held while the context is current.
+    ~FramePresenter() override;
+    FramePresenter(const FramePresenter&) = delete;
+    FramePresenter& operator=(const FramePresenter&) = delete;
 
     // The renderer that draws; null draws nothing (the frame step runs).
     void setRenderer(engine::GameRenderer* renderer) { m_renderer = renderer; }
@@ -52,15 +65,24 @@ public:
 
     // Swaps done so far.
     long presented() const { return m_presented; }
+    // Fences held for frames drawn lately (at most kFramesInFlight).
+    int fencesHeld() const;
 
 private:
     void swap();
+    // Waits for the frame drawn kFramesInFlight frames ago, if it is not done.
+    void waitForOldFrames();
+    // A fence after the frame just drawn.
+    void fenceFrame();
 
     std::function<void()> m_swap;
     engine::GameRenderer* m_renderer = nullptr; // not owned
     bool m_pending = false;
     bool m_drewThisTurn = false;
     long m_presented = 0;
+    // Fences of the last frames (GLsync), oldest at m_nextFence.
+    std::array<void*, kFramesInFlight> m_fences{};
+    int m_nextFence = 0;
 };
 
 } // namespace platform

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -144,6 +145,19 @@ TEST_F(PresentingViewTest, LateFramesWaitForTheNextFrameOrForAChangeOfView) {
     view->setEngine(nullptr);
     EXPECT_FALSE(view->presenter().hasPending()) << "so does taking the engine away";
     view->setEngine(&engine);
+}
+
+// Frames the driver has queued are bounded: each drawn frame leaves a fence,
+// and drawing waits for the one of kFramesInFlight frames before.
+TEST_F(PresentingViewTest, DrawnFramesKeepAtMostTheirFencesInFlight) {
+    using platform::FramePresenter;
+    EXPECT_EQ(view->presenter().fencesHeld(), 0);
+    for (int i = 1; i <= 5; ++i) {
+        frameLength = (i % 2 ? 2.0 : 0.25) * period();
+        frame();
+        EXPECT_EQ(view->presenter().fencesHeld(), std::min(i, FramePresenter::kFramesInFlight))
+            << "frame " << i;
+    }
 }
 
 } // namespace
