@@ -44,16 +44,20 @@ FramePresenter::~FramePresenter() {
 }
 
 void FramePresenter::render(engine::Game& game) {
-    presentPending();
-    if (!m_drewThisTurn) waitForOldFrames();
-    m_drewThisTurn = true;
+    beginFrame();
     if (m_renderer) m_renderer->render(game);
     // The driver starts on the commands now; the swap waits for them.
     glFlush();
 }
 
 void FramePresenter::beginOwnDrawing() {
-    if (!m_drewThisTurn) presentPending();
+    beginFrame();
+}
+
+void FramePresenter::beginFrame() {
+    if (m_drewThisTurn) return;
+    presentPending();
+    waitForOldFrames();
     m_drewThisTurn = true;
 }
 

@@ -51,8 +51,8 @@ public:
     void render(engine::Game& game) override;
 
     // Marks the back buffer as drawn this turn by someone else (the view's
-    // own drawing after the engine's), presenting the pending frame first
-    // when the engine drew nothing this turn.
+    // own drawing after the engine's); when the engine drew nothing this
+    // turn, first presents the pending frame and waits as render does.
     void beginOwnDrawing();
 
     // The end of the loop turn's drawing. `keepPending`: a frame drawn this
@@ -70,6 +70,9 @@ public:
 
 private:
     void swap();
+    // The first drawing of a turn: presents the pending frame, then waits
+    // for old frames; later drawing of the same turn does neither.
+    void beginFrame();
     // Waits for the frame drawn kFramesInFlight frames ago, if it is not done.
     void waitForOldFrames();
     // A fence after the frame just drawn.
