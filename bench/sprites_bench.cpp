@@ -25,8 +25,12 @@
 //   swap     the buffer swaps
 //   collect  collecting and sorting the scene's render items (measured
 //            after the run on the same scene; part of render)
-// and the minor page faults per frame, the process's CPU time over wall
-// time, and the peak resident memory.
+// then, per frame, how long the main thread was not running (idle: waiting
+// for the driver's earlier frames or a swap, or left off the processor by a
+// busy machine) and the processor time of all other threads together
+// (threads: with a software rasteriser, its worker threads, so the cost of
+// rasterising a frame); and the minor page faults per frame, the process's
+// CPU time over wall time, and the peak resident memory.
 //
 // The presentation follows the environment: SDL's offscreen driver when
 // DISPLAY is empty, else the X server named there (bench/sprites_peer.sh
@@ -231,6 +235,7 @@ int run(const Options& o) {
     renderer.spent = 0.0;
     const long faultsBefore = minorFaults();
     const double cpuBefore = cpuSeconds();
+    const double mainBefore = threadSeconds();
     const double start = seconds();
     double now = start;
     while (now - start < o.seconds) {
@@ -244,6 +249,7 @@ int run(const Options& o) {
     }
     const double wall = now - start;
     const double cpu = cpuSeconds() - cpuBefore;
+    const double mainCpu = threadSeconds() - mainBefore;
     const long faults = minorFaults() - faultsBefore;
     const double swap = renderer.swapping;
     tick -= renderer.spent + swap;
@@ -255,11 +261,12 @@ int run(const Options& o) {
 
     const double n = static_cast<double>(frames);
     std::printf("sprites %d motion %-7s presentation %-9s fps %7.1f | ms/frame: tick %6.2f "
-                "render %6.2f swap %6.2f collect %5.2f | faults/frame %7.1f cpu %.2f "
-                "peak_rss_mb %.0f\n",
+                "render %6.2f swap %6.2f collect %5.2f idle %6.2f threads %7.2f | faults/frame "
+                "%7.1f cpu %.2f peak_rss_mb %.0f\n",
                 o.sprites, o.motion.c_str(), display && *display ? "x11" : "offscreen",
                 n / wall, 1e3 * tick / n, 1e3 * renderer.spent / n, 1e3 * swap / n,
-                1e3 * collect, static_cast<double>(faults) / n, cpu / wall,
+                1e3 * collect, 1e3 * (wall - mainCpu) / n, 1e3 * (cpu - mainCpu) / n,
+                static_cast<double>(faults) / n, cpu / wall,
                 static_cast<double>(usage.ru_maxrss) / 1024.0);
     std::fflush(stdout);
     return 0;
