@@ -44,6 +44,12 @@ public:
         return m_anchor;
     }
 
+    // The ownership in the block, Engine while there is none (no lookup
+    // makes one).
+    ScriptOwnership scriptOwnership() const {
+        return m_anchor ? m_anchor->ownership : ScriptOwnership::Engine;
+    }
+
 protected:
     // Makes every reference read null from now on. Destructors call it first
     // thing, so nothing reaches the object while its parts are torn down.

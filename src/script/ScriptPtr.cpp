@@ -2,7 +2,8 @@
 
 #include <stdexcept>
 #include <string>
-#include <unordered_map>
+#include <limits>
+#include <vector>
 
 extern "C" {
 #include <lauxlib.h>
@@ -22,33 +23,85 @@ namespace lua {
 
 namespace {
 
-// Registry key of the table of script values of script-made objects: keys
-// are the objects (light userdata of their ScriptObjectBase), values the
-// userdata, held weakly.
+// Registry keys of the two tables of script values of script-made objects,
+// both indexed by the objects' slots: `selves` holds every value weakly (weak
+// values), `kept` holds the values of the objects the engine holds.
 char g_selvesTag;
+char g_keptTag;
 
-// Every live script-made object, by its Anchored part. Never destroyed:
-// objects the engine still holds at exit are deleted after static
-// destruction has begun.
-std::unordered_map<const engine::Anchored*, ScriptObjectBase*>& scriptObjects() {
-    static auto* objects = new std::unordered_map<const engine::Anchored*, ScriptObjectBase*>();
-    return *objects;
+// Pushes the table under `tag` in the registry, or nil when it is not made
+// yet.
+void pushTable(lua_State* L, char* tag) {
+    lua_pushlightuserdata(L, tag);
+    lua_rawget(L, LUA_REGISTRYINDEX);
 }
 
-// Pushes the table of script values of `L`'s state, made on first use.
-void pushSelves(lua_State* L) {
-    lua_pushlightuserdata(L, &g_selvesTag);
-    lua_rawget(L, LUA_REGISTRYINDEX);
-    if (lua_istable(L, -1)) return;
+// Makes both tables of `L`'s state (once): only here may making them run
+// the collector, while no slot is being written.
+void makeTables(lua_State* L) {
+    pushTable(L, &g_keptTag);
+    const bool made = lua_istable(L, -1);
     lua_pop(L, 1);
+    if (made) return;
+    lua_pushlightuserdata(L, &g_selvesTag);
     lua_newtable(L);
     lua_createtable(L, 0, 1);
     lua_pushliteral(L, "v");
     lua_setfield(L, -2, "__mode");
     lua_setmetatable(L, -2);
-    lua_pushlightuserdata(L, &g_selvesTag);
-    lua_pushvalue(L, -2);
     lua_rawset(L, LUA_REGISTRYINDEX);
+    lua_pushlightuserdata(L, &g_keptTag);
+    lua_newtable(L);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
+// Sets slot `slot` of the table under `tag` to the value on top of `L`'s
+// stack (popped); nothing when the table is not there.
+void setSlot(lua_State* L, char* tag, uint32_t slot) {
+    pushTable(L, tag);
+    if (lua_istable(L, -1)) {
+        lua_insert(L, -2);
+        lua_rawseti(L, -2, static_cast<int>(slot));
+    } else {
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+}
+
+// The slots of the current state: handed out from 1 up, freed slots first,
+// so that the tables stay arrays.
+struct Slots {
+    uint32_t generation = 0;
+    uint32_t next = 1;
+    std::vector<uint32_t> free;
+};
+
+// Never destroyed: objects are deleted after static destruction has begun.
+Slots& slots() {
+    static auto* instance = new Slots();
+    return *instance;
+}
+
+// A free slot of the state of `generation`, or 0 when none is left.
+uint32_t takeSlot(uint32_t generation) {
+    Slots& s = slots();
+    if (s.generation != generation) {
+        s.generation = generation;
+        s.next = 1;
+        s.free.clear();
+    }
+    if (!s.free.empty()) {
+        const uint32_t slot = s.free.back();
+        s.free.pop_back();
+        return slot;
+    }
+    if (s.next > static_cast<uint32_t>(std::numeric_limits<int>::max())) return 0;
+    return s.next++;
+}
+
+void freeSlot(uint32_t generation, uint32_t slot) {
+    Slots& s = slots();
+    if (s.generation == generation) s.free.push_back(slot);
 }
 
 // Whether the engine holds `object` now (see the header). A texture
@@ -100,7 +153,7 @@ void giveToEngine(engine::class_base* object) {
     if (!anchor) return;
     if (anchor->ownership == Ownership::Script) {
         anchor->ownership = Ownership::Adopted;
-        if (ScriptObjectBase* self = ScriptObjectBase::find(anchored)) self->keepSelf();
+        if (ScriptObjectBase* self = ScriptObjectBase::find(object)) self->keepSelf();
     } else if (anchor->ownership == Ownership::Dying) {
         anchor->ownership = Ownership::Orphaned;
     }
@@ -112,7 +165,7 @@ void returnToScript(engine::class_base* object) {
     if (!anchor) return;
     if (anchor->ownership == Ownership::Adopted) {
         anchor->ownership = Ownership::Script;
-        if (ScriptObjectBase* self = ScriptObjectBase::find(anchored)) self->releaseSelf();
+        if (ScriptObjectBase* self = ScriptObjectBase::find(object)) self->releaseSelf();
     } else if (anchor->ownership == Ownership::Orphaned) {
         dying(object, std::move(anchor));
     }
@@ -148,21 +201,18 @@ void throwDeleted(lua_State* L, int index) {
 
 } // namespace detail
 
-ScriptObjectBase::ScriptObjectBase(const engine::Anchored* anchored) : m_anchored(anchored) {
-    scriptObjects()[anchored] = this;
+ScriptObjectBase::~ScriptObjectBase() {
+    lua_State* L = state;
+    if (!isAttached() || !lua_checkstack(L, 3)) return;
+    lua_pushnil(L);
+    setSlot(L, &g_selvesTag, m_slot);
+    lua_pushnil(L);
+    setSlot(L, &g_keptTag, m_slot);
+    freeSlot(m_generation, m_slot);
 }
 
-ScriptObjectBase::~ScriptObjectBase() {
-    scriptObjects().erase(m_anchored);
-    m_strong.reset();
-    if (m_generation != 0 && m_generation == stateGeneration()) {
-        lua_State* L = state;
-        pushSelves(L);
-        lua_pushlightuserdata(L, this);
-        lua_pushnil(L);
-        lua_rawset(L, -3);
-        lua_pop(L, 1);
-    }
+bool ScriptObjectBase::isAttached() const {
+    return m_generation != 0 && m_generation == stateGeneration();
 }
 
 void ScriptObjectBase::attachSelf(lua_State* L, int index) {
@@ -170,42 +220,45 @@ void ScriptObjectBase::attachSelf(lua_State* L, int index) {
         !luabind::detail::get_instance(L, index))
         return;
     index = index < 0 ? lua_gettop(L) + index + 1 : index;
-    pushSelves(L);
-    lua_pushlightuserdata(L, this);
+    makeTables(L);
+    if (!isAttached()) {
+        const uint32_t generation = stateGeneration();
+        const uint32_t slot = takeSlot(generation);
+        if (slot == 0) return;
+        m_slot = slot;
+        m_generation = generation;
+    }
     lua_pushvalue(L, index);
-    lua_rawset(L, -3);
-    lua_pop(L, 1);
-    m_generation = stateGeneration();
+    setSlot(L, &g_selvesTag, m_slot);
 }
 
 bool ScriptObjectBase::pushSelf(lua_State* L) const {
-    if (!m_strong.isEmpty()) {
-        pushValue(L, m_strong);
-        if (!lua_isnil(L, -1)) return true;
-        lua_pop(L, 1);
+    if (!isAttached()) return false;
+    pushTable(L, &g_selvesTag);
+    if (lua_istable(L, -1)) {
+        lua_rawgeti(L, -1, static_cast<int>(m_slot));
+        lua_remove(L, -2);
+        if (lua_isuserdata(L, -1)) return true;
     }
-    if (m_generation == 0 || m_generation != stateGeneration()) return false;
-    pushSelves(L);
-    lua_pushlightuserdata(L, const_cast<ScriptObjectBase*>(this));
-    lua_rawget(L, -2);
-    lua_remove(L, -2);
-    if (lua_isuserdata(L, -1)) return true;
     lua_pop(L, 1);
     return false;
 }
 
 void ScriptObjectBase::keepSelf() {
     lua_State* L = state;
-    if (!m_strong.isEmpty() || !L || !lua_checkstack(L, 3)) return;
-    if (!pushSelf(L)) return;
-    m_strong = makeValue(L, -1);
-    lua_pop(L, 1);
+    if (!L || !lua_checkstack(L, 3) || !pushSelf(L)) return;
+    setSlot(L, &g_keptTag, m_slot);
 }
 
-ScriptObjectBase* ScriptObjectBase::find(const engine::Anchored* anchored) {
-    auto& objects = scriptObjects();
-    const auto found = objects.find(anchored);
-    return found == objects.end() ? nullptr : found->second;
+void ScriptObjectBase::releaseSelf() {
+    lua_State* L = state;
+    if (!isAttached() || !lua_checkstack(L, 3)) return;
+    lua_pushnil(L);
+    setSlot(L, &g_keptTag, m_slot);
+}
+
+ScriptObjectBase* ScriptObjectBase::find(engine::class_base* object) {
+    return dynamic_cast<ScriptObjectBase*>(object);
 }
 
 } // namespace lua

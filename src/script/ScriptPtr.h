@@ -74,7 +74,6 @@
 #include <luabind/luabind.hpp>
 
 #include "engine/ClassInfo.h"
-#include "engine/ScriptValue.h"
 #include "engine/WeakRef.h"
 
 namespace lua {
@@ -253,20 +252,22 @@ public:
     // object); released when the object is deleted.
     void keepSelf();
     // Holds the script value weakly again (the object is the script's again).
-    void releaseSelf() { m_strong.reset(); }
-    // The script-made object behind `anchored`, or null.
-    static ScriptObjectBase* find(const engine::Anchored* anchored);
+    void releaseSelf();
+    // The script-made object `object` is, or null.
+    static ScriptObjectBase* find(engine::class_base* object);
 
 protected:
-    explicit ScriptObjectBase(const engine::Anchored* anchored);
+    ScriptObjectBase() = default;
     ~ScriptObjectBase();
 
 private:
-    const engine::Anchored* m_anchored;
-    // Generation of the state the weak value lives in (0: none).
+    // True while the value was remembered in the current state.
+    bool isAttached() const;
+
+    // The value's place in the state's tables of script values (see
+    // ScriptPtr.cpp), valid in the state of `m_generation` (0: none).
+    uint32_t m_slot = 0;
     uint32_t m_generation = 0;
-    // The script value while the engine holds the object.
-    engine::ScriptValue m_strong;
 };
 
 // The class luabind constructs for T when a script calls T's constructor
@@ -276,8 +277,7 @@ class ScriptObject : public T, public ScriptObjectBase {
 public:
     template <class... Args>
     explicit ScriptObject(Args&&... args)
-        : T(std::forward<Args>(args)...),
-          ScriptObjectBase(static_cast<const engine::Anchored*>(this)) {}
+        : T(std::forward<Args>(args)...) {}
     ~ScriptObject() override { this->releaseAnchor(); }
 };
 
@@ -312,14 +312,16 @@ void pushObject(lua_State* L, T* object) {
         lua_pushnil(L);
         return;
     }
-    if constexpr (std::is_polymorphic<T>::value) {
-        if (const auto* self = dynamic_cast<const ScriptObjectBase*>(object))
-            if (self->pushSelf(L)) return;
-    }
     const engine::Anchored* anchored = anchoredOf(object);
     if (!anchored) {
         luabind::detail::make_instance(L, object);
         return;
+    }
+    // Only objects a script made can have a script value of their own.
+    if constexpr (std::is_polymorphic<T>::value) {
+        if (anchored->scriptOwnership() != Ownership::Engine)
+            if (const auto* self = dynamic_cast<const ScriptObjectBase*>(object))
+                if (self->pushSelf(L)) return;
     }
     ScriptPtr<T> ref = ScriptPtr<T>::borrow(object);
     if (!ref.get()) {

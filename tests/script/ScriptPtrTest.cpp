@@ -62,6 +62,9 @@ void dropRoot() {
 engine::ActorBase* firstOwned(const engine::ActorBase& actor) {
     return actor.getOwned(0);
 }
+engine::ActorBase* owned(const engine::ActorBase& actor, int i) {
+    return actor.getOwned(i);
+}
 bool isNull(engine::ActorBase* actor) {
     return actor == nullptr;
 }
@@ -81,7 +84,21 @@ protected:
         Probe::deleted = 0;
         GameProbe::deleted = 0;
         g_root = &m_root;
-        ASSERT_TRUE(lua::initialize(false, nullptr, "scripts"));
+        ASSERT_TRUE(startState());
+        m_height = lua_gettop(lua::state);
+    }
+    void TearDown() override {
+        if (lua::state) {
+            EXPECT_EQ(lua_gettop(lua::state), m_height);
+            lua::shutdown();
+        }
+        dropRoot();
+        g_root = nullptr;
+    }
+
+    // A new state with the classes and functions above.
+    bool startState() {
+        if (!lua::initialize(false, nullptr, "scripts")) return false;
         lua_State* L = lua::state;
         luabind::module(
             L)[luabind::class_<engine::class_base>("class_base"),
@@ -95,18 +112,11 @@ protected:
                    .def(luabind::constructor<>())
                    .def("destroy", &engine::Game::destroy),
                luabind::def("keep", &keep), luabind::def("dropRoot", &dropRoot),
-               luabind::def("firstOwned", &firstOwned), luabind::def("isNull", &isNull),
+               luabind::def("firstOwned", &firstOwned), luabind::def("owned", &owned),
+               luabind::def("isNull", &isNull),
                luabind::def("label", &label), luabind::def("heldByScript", &heldByScript)];
         luabind::globals(L)["root"] = static_cast<engine::ActorBase*>(&m_root);
-        m_height = lua_gettop(L);
-    }
-    void TearDown() override {
-        if (lua::state) {
-            EXPECT_EQ(lua_gettop(lua::state), m_height);
-            lua::shutdown();
-        }
-        dropRoot();
-        g_root = nullptr;
+        return true;
     }
 
     // Runs `chunk`; "ok" or the error text.
@@ -264,6 +274,19 @@ TEST_F(ScriptPtrTest, AdoptedScriptObjectsOutliveTheirState) {
     EXPECT_EQ(m_root.getNumOwned(), 2);
     dropRoot(); // no state left to release anything into
     EXPECT_EQ(Probe::deleted, 3);
+}
+
+TEST_F(ScriptPtrTest, ObjectsOfAnEarlierStateComeBackAsNewValues) {
+    ASSERT_EQ(run("local p = Probe(); p.tag = 'old'; keep(p)"), "ok");
+    lua::shutdown();
+    ASSERT_TRUE(startState());
+    // The new state's first object takes the first place in its tables of
+    // values, as the old one had in the old state's.
+    ASSERT_EQ(run("local p = Probe(); p.tag = 'new'; keep(p)"), "ok");
+    EXPECT_EQ(run("local old = owned(root, 0)\n"
+                  "assert(old.tag == nil, 'the old object came back as ' .. tostring(old.tag))\n"
+                  "assert(owned(root, 1).tag == 'new')"),
+              "ok");
 }
 
 TEST_F(ScriptPtrTest, GamesFollowTheSameRules) {

@@ -222,4 +222,38 @@ function tests.a_deleted_object_matches_no_parameter_of_another_class()
   expect_eq(scene.location, v3f(0, 0, 0), "the refused write changed the location")
 end
 
+-- Every script-made object keeps its one value while others come and go
+-- around it and their places are reused; a weak table keyed by an adopted
+-- object keeps the entry while the engine holds the object.
+function tests.script_values_stay_with_their_objects_while_others_come_and_go()
+  local scene = new_scene()
+  local marks = setmetatable({}, { __mode = "k" })
+  local function make(i)
+    local actor = scene:spawn(ActorBase())
+    actor.tag = i
+    marks[actor] = i
+  end
+  for i = 1, 20 do make(i) end
+  for i = 0, 18, 2 do scene:getOwned(i):destroy() end -- tags 1, 3, ..., 19
+  run_frames(1, FRAME)
+  collect()
+  for i = 21, 25 do make(i) end
+  local loose = ActorBase() -- never adopted: its value goes with it
+  marks[loose] = 0
+  loose = nil
+  collect()
+  local count = 0
+  for actor, i in pairs(marks) do
+    count = count + 1
+    expect_eq(actor.tag, i, "a value lost its field")
+    expect_eq(actor.tag % 2 == 1 and actor.tag < 20, false, "a deleted actor's entry stayed")
+  end
+  expect_eq(count, 15, "entries of held actors")
+  expect_eq(scene:getNumOwned(), 15)
+  for i = 0, scene:getNumOwned() - 1 do
+    local actor = scene:getOwned(i)
+    assert(marks[actor] == actor.tag, "the engine returned another value for tag " .. tostring(actor.tag))
+  end
+end
+
 return tests
