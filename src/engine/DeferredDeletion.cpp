@@ -9,7 +9,7 @@ namespace {
 
 struct Entry {
     class_base* object;
-    std::shared_ptr<Anchored::Anchor> anchor;
+    Anchored::AnchorRef anchor;
     DeferredDeletion::Release release;
 };
 
@@ -30,7 +30,7 @@ DeferredDeletion::Scope::Scope() { ++queue().depth; }
 
 DeferredDeletion::Scope::~Scope() { --queue().depth; }
 
-void DeferredDeletion::deleteLater(class_base* object, std::shared_ptr<Anchored::Anchor> anchor,
+void DeferredDeletion::deleteLater(class_base* object, Anchored::AnchorRef anchor,
                                    Release release) {
     if (!object || !anchor || !release) return;
     queue().entries.push_back({object, std::move(anchor), release});

@@ -26,7 +26,6 @@
 // Single-threaded, like the rest of the engine.
 
 #include <cstddef>
-#include <memory>
 
 #include "engine/WeakRef.h"
 
@@ -49,7 +48,7 @@ public:
 
     // Queues `object`, whose weak-reference block is `anchor` (null: nothing
     // is queued); flushes when the queue is not busy.
-    static void deleteLater(class_base* object, std::shared_ptr<Anchored::Anchor> anchor,
+    static void deleteLater(class_base* object, Anchored::AnchorRef anchor,
                             Release release);
     // See the rules above.
     static void flush();

@@ -7,7 +7,10 @@
 // Dereferencing is one pointer load; only objects that are actually
 // referenced pay for the small shared block (made on first use).
 
-#include <memory>
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <utility>
 
 #include "engine/BlockPool.h"
 
@@ -26,22 +29,76 @@ public:
     // made stays Engine.
     enum class ScriptOwnership : unsigned char { Engine, Script, Adopted, Orphaned, Dying };
 
-    // The block shared with every reference to this object.
+    // The block shared with every reference to this object. It lives while
+    // the object or any AnchorRef refers to it.
     struct Anchor {
         // The object; null once it is deleted.
         Anchored* target = nullptr;
+        // The object's own reference (while it lives) and every AnchorRef.
+        uint32_t references = 0;
         ScriptOwnership ownership = ScriptOwnership::Engine;
     };
+
+    // A counted reference to an Anchor. One thread: the count is a plain
+    // integer.
+    class AnchorRef {
+    public:
+        AnchorRef() = default;
+        AnchorRef(std::nullptr_t) {}
+        // A new reference to `block` (null: none).
+        explicit AnchorRef(Anchor* block) : m_block(block) {
+            if (m_block) ++m_block->references;
+        }
+        AnchorRef(const AnchorRef& other) : AnchorRef(other.m_block) {}
+        AnchorRef(AnchorRef&& other) noexcept : m_block(other.m_block) { other.m_block = nullptr; }
+        AnchorRef& operator=(AnchorRef other) noexcept {
+            swap(other);
+            return *this;
+        }
+        ~AnchorRef() { drop(m_block); }
+
+        Anchor* get() const { return m_block; }
+        Anchor* operator->() const { return m_block; }
+        explicit operator bool() const { return m_block != nullptr; }
+        void reset() { AnchorRef().swap(*this); }
+        void swap(AnchorRef& other) noexcept { std::swap(m_block, other.m_block); }
+
+        // Gives up this reference without dropping it: the caller owns it
+        // and gives it back through adopt.
+        Anchor* release() noexcept {
+            Anchor* block = m_block;
+            m_block = nullptr;
+            return block;
+        }
+        // Takes over a reference that release gave up.
+        static AnchorRef adopt(Anchor* block) noexcept {
+            AnchorRef ref;
+            ref.m_block = block;
+            return ref;
+        }
+
+    private:
+        friend class Anchored;
+        static void drop(Anchor* block) {
+            if (block && --block->references == 0) {
+                block->~Anchor();
+                SharedPoolAllocator<Anchor>().deallocate(block, 1);
+            }
+        }
+        Anchor* m_block = nullptr;
+    };
+
     // The object's block (made on first use); null once the object is being
     // destroyed.
-    std::shared_ptr<Anchor> anchor() const {
+    AnchorRef anchor() const {
         if (m_released) return nullptr;
         if (!m_anchor) {
             // Beside the objects made around the same time (BlockPool.h).
-            m_anchor = std::allocate_shared<Anchor>(SharedPoolAllocator<Anchor>());
+            m_anchor = new (SharedPoolAllocator<Anchor>().allocate(1)) Anchor();
             m_anchor->target = const_cast<Anchored*>(this);
+            m_anchor->references = 1;
         }
-        return m_anchor;
+        return AnchorRef(m_anchor);
     }
 
     // The ownership in the block, Engine while there is none (no lookup
@@ -57,12 +114,14 @@ protected:
         m_released = true;
         if (m_anchor) {
             m_anchor->target = nullptr;
-            m_anchor.reset();
+            AnchorRef::drop(m_anchor);
+            m_anchor = nullptr;
         }
     }
 
 private:
-    mutable std::shared_ptr<Anchor> m_anchor;
+    // The block, holding the object's own reference.
+    mutable Anchor* m_anchor = nullptr;
     bool m_released = false;
 };
 
@@ -92,7 +151,7 @@ public:
     bool operator!=(const WeakRef& other) const { return get() != other.get(); }
 
 private:
-    std::shared_ptr<Anchored::Anchor> m_anchor;
+    Anchored::AnchorRef m_anchor;
 };
 
 } // namespace engine

@@ -140,7 +140,7 @@ void releaseDying(engine::class_base* object) {
 }
 
 // -> Dying: handed to the deferred deletion.
-void dying(engine::class_base* object, std::shared_ptr<engine::Anchored::Anchor> anchor) {
+void dying(engine::class_base* object, engine::Anchored::AnchorRef anchor) {
     anchor->ownership = Ownership::Dying;
     engine::DeferredDeletion::deleteLater(object, std::move(anchor), &releaseDying);
 }
@@ -178,8 +178,7 @@ Ownership ownershipOf(const engine::Anchored* object) {
 
 namespace detail {
 
-void scriptValueCollected(engine::class_base* object,
-                          const std::shared_ptr<engine::Anchored::Anchor>& anchor) {
+void scriptValueCollected(engine::class_base* object, const engine::Anchored::AnchorRef& anchor) {
     if (!object || !anchor) return;
     if (anchor->ownership == Ownership::Adopted) {
         anchor->ownership = Ownership::Orphaned;

@@ -105,14 +105,14 @@ const engine::Anchored* anchoredOf(const T* object) {
 
 // The owning script value of `object` (whose anchor is `anchor`) has been
 // collected (see the transitions above).
-void scriptValueCollected(engine::class_base* object,
-                          const std::shared_ptr<engine::Anchored::Anchor>& anchor);
+void scriptValueCollected(engine::class_base* object, const engine::Anchored::AnchorRef& anchor);
 
 } // namespace detail
 
 // The luabind holder of every bound Anchored class (and the borrowed form
 // of class_base pointers of Anchored objects). Move-only: exactly one
-// holder owns a script-made object.
+// holder owns a script-made object. Two words, so that luabind keeps its
+// holder inside the script value (see pointer_holder below).
 template <class T>
 class ScriptPtr {
 public:
@@ -122,25 +122,26 @@ public:
     // A new object the script owns (null: an empty pointer): Script.
     explicit ScriptPtr(std::unique_ptr<T> owned) : ScriptPtr(owned.release()) {}
     // The same, from the raw pointer luabind's constructors hand over.
-    explicit ScriptPtr(T* owned) : m_object(owned), m_owning(owned != nullptr) {
-        if (const engine::Anchored* anchored = owned ? detail::anchoredOf(owned) : nullptr)
-            m_anchor = anchored->anchor();
-        if (m_anchor) m_anchor->ownership = Ownership::Script;
+    explicit ScriptPtr(T* owned) : m_object(owned) {
+        const engine::Anchored* anchored = owned ? detail::anchoredOf(owned) : nullptr;
+        engine::Anchored::AnchorRef anchor = anchored ? anchored->anchor() : nullptr;
+        if (anchor) anchor->ownership = Ownership::Script;
+        m_bits = bitsOf(anchor.release(), owned != nullptr);
     }
     // A non-owning reference; null (and an object that is being destroyed or
     // is not Anchored) gives an empty pointer.
     static ScriptPtr borrow(T* object) {
         ScriptPtr ref;
         const engine::Anchored* anchored = object ? detail::anchoredOf(object) : nullptr;
-        ref.m_anchor = anchored ? anchored->anchor() : nullptr;
-        ref.m_object = ref.m_anchor ? object : nullptr;
+        engine::Anchored::AnchorRef anchor = anchored ? anchored->anchor() : nullptr;
+        ref.m_object = anchor ? object : nullptr;
+        ref.m_bits = bitsOf(anchor.release(), false);
         return ref;
     }
 
-    ScriptPtr(ScriptPtr&& other) noexcept
-        : m_anchor(std::move(other.m_anchor)), m_object(other.m_object), m_owning(other.m_owning) {
+    ScriptPtr(ScriptPtr&& other) noexcept : m_bits(other.m_bits), m_object(other.m_object) {
+        other.m_bits = 0;
         other.m_object = nullptr;
-        other.m_owning = false;
     }
     ScriptPtr& operator=(ScriptPtr&& other) noexcept {
         ScriptPtr(std::move(other)).swap(*this);
@@ -151,26 +152,39 @@ public:
 
     // The finaliser of the owning value: see the transitions above.
     ~ScriptPtr() {
-        if (m_owning && m_anchor && m_anchor->target)
+        const auto anchor = engine::Anchored::AnchorRef::adopt(block());
+        if (isOwning() && anchor && anchor->target)
             detail::scriptValueCollected(
                 const_cast<engine::class_base*>(static_cast<const engine::class_base*>(m_object)),
-                m_anchor);
+                anchor);
     }
 
     // The object, or null once it has been deleted.
-    T* get() const { return m_anchor && m_anchor->target ? m_object : nullptr; }
-    bool isOwning() const { return m_owning; }
+    T* get() const {
+        const engine::Anchored::Anchor* anchor = block();
+        return anchor && anchor->target ? m_object : nullptr;
+    }
+    bool isOwning() const { return (m_bits & kOwning) != 0; }
 
     void swap(ScriptPtr& other) noexcept {
-        m_anchor.swap(other.m_anchor);
+        std::swap(m_bits, other.m_bits);
         std::swap(m_object, other.m_object);
-        std::swap(m_owning, other.m_owning);
     }
 
 private:
-    std::shared_ptr<engine::Anchored::Anchor> m_anchor;
+    // The anchor's block (aligned to more than 2 bytes) with the owning
+    // flag in its lowest bit.
+    static constexpr uintptr_t kOwning = 1;
+    static uintptr_t bitsOf(engine::Anchored::Anchor* anchor, bool owning) {
+        return reinterpret_cast<uintptr_t>(anchor) | (anchor && owning ? kOwning : 0);
+    }
+    engine::Anchored::Anchor* block() const {
+        return reinterpret_cast<engine::Anchored::Anchor*>(m_bits & ~kOwning);
+    }
+
+    // One reference to the block (released by the destructor).
+    uintptr_t m_bits = 0;
     T* m_object = nullptr;
-    bool m_owning = false;
 };
 
 // Found by argument-dependent lookup (luabind's holders ask it).
@@ -205,29 +219,44 @@ namespace luabind::detail {
 template <class T, class Pointee>
 class pointer_holder<lua::ScriptPtr<T>, Pointee> : public instance_holder {
 public:
-    pointer_holder(lua::ScriptPtr<T> p, class_id dynamic_id, void* dynamic_ptr)
-        : instance_holder(check_const_pointer(false ? get_pointer(p) : nullptr)), m_p(std::move(p)),
-          m_dynamic_id(dynamic_id), m_dynamic_ptr(dynamic_ptr) {}
+    pointer_holder(lua::ScriptPtr<T> p, class_id dynamic_id, void* /*dynamic_ptr*/)
+        : instance_holder(check_const_pointer(false ? get_pointer(p) : nullptr)),
+          m_dynamic_id(compactId(dynamic_id)), m_p(std::move(p)) {
+        // luabind keeps holders of up to 32 bytes in the value's own block.
+        static_assert(sizeof(pointer_holder) <= 32, "the holder no longer fits in its value");
+    }
 
     std::pair<void*, int> get(cast_graph const& casts, class_id target) const override {
         if (target == registered_class<lua::ScriptPtr<T>>::id) return {&m_p, 0};
-        void* naked = const_cast<void*>(static_cast<void const*>(get_pointer(m_p)));
+        T* object = get_pointer(m_p);
+        void* naked = const_cast<void*>(static_cast<void const*>(object));
         if (!naked) return {nullptr, lua::detail::kDeletedScore};
         if (target == registered_class<lua::detail::AnyEngineObject>::id)
-            return {const_cast<engine::class_base*>(
-                        static_cast<const engine::class_base*>(get_pointer(m_p))),
+            return {const_cast<engine::class_base*>(static_cast<const engine::class_base*>(object)),
                     0};
+        // The most-derived object, as luabind found it when the value was made.
+        void* dynamic = nullptr;
+        if constexpr (std::is_polymorphic<T>::value)
+            dynamic = dynamic_cast<void*>(const_cast<std::remove_cv_t<T>*>(object));
+        else
+            dynamic = naked;
         return casts.cast(naked, static_class_id(false ? get_pointer(m_p) : nullptr), target,
-                          m_dynamic_id, m_dynamic_ptr);
+                          fullId(m_dynamic_id), dynamic);
     }
 
     // Never adopted through luabind (see the header comment).
     void release() override { release_ownership(m_p); }
 
 private:
+    // luabind numbers its classes from 0; unknown_class is the largest id.
+    static uint32_t compactId(class_id id) {
+        return id >= UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(id);
+    }
+    static class_id fullId(uint32_t id) { return id == UINT32_MAX ? unknown_class : id; }
+
+    // Declared first: it fits beside the base's flag.
+    uint32_t m_dynamic_id;
     mutable lua::ScriptPtr<T> m_p;
-    class_id m_dynamic_id;
-    void* m_dynamic_ptr;
 };
 
 } // namespace luabind::detail

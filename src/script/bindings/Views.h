@@ -42,7 +42,7 @@ namespace lua {
 struct ViewTie {
     // The block of the engine object the view lives in; null for a view into
     // a script-owned value.
-    std::shared_ptr<engine::Anchored::Anchor> anchor;
+    engine::Anchored::AnchorRef anchor;
     // The error raised once that object is deleted: `deleted` followed by
     // `subject` (both with static storage: literals, class names).
     const char* deleted = "attempt to use a view of a deleted object";
