@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -19,6 +20,7 @@ extern "C" {
 #include "script/EvtModule.h"
 #include "script/InstanceOperators.h"
 #include "script/JsonModule.h"
+#include "script/LuaBlockPool.h"
 #include "script/LuaCallbackInfo.h"
 #include "script/LuaScriptCaller.h"
 #include "script/LuaValue.h"
@@ -38,6 +40,10 @@ namespace {
 // Whether lua::state was created here (closed on replacement) or handed in
 // (left to its owner).
 bool g_ownsState = false;
+// The small-block pool of the state we own (its allocator's user data).
+// Deleted only when that state is closed: a process that ends with the
+// state open keeps both, as the leak checker expects of reachable memory.
+LuaBlockPool* g_pool = nullptr;
 bool g_rebootRequested = false;
 // True while "onLuaError" is being published.
 bool g_publishingError = false;
@@ -183,7 +189,11 @@ void shutdownCurrent(bool replaced) {
     if (state) retireStateValues();
     lua_State* outgoing = state;
     state = nullptr;
-    if (outgoing && g_ownsState) lua_close(outgoing);
+    if (outgoing && g_ownsState) {
+        lua_close(outgoing);
+        delete g_pool;
+        g_pool = nullptr;
+    }
     g_ownsState = false;
     // What the scripts owned goes now (or when the running frame step or
     // hook is over).
@@ -279,7 +289,8 @@ EventPublisher setEventPublisher(EventPublisher next) {
 
 bool initialize(bool remoteDebugger, lua_State* existing, const char* /*scriptFolder*/) {
     if (!existing) {
-        lua_State* fresh = lua_newstate(allocate, nullptr);
+        auto pool = std::make_unique<LuaBlockPool>();
+        lua_State* fresh = lua_newstate(allocate, pool.get());
         shutdownCurrent(true);
         if (!fresh) {
             reportError("Unable to create lua state!");
@@ -287,6 +298,7 @@ bool initialize(bool remoteDebugger, lua_State* existing, const char* /*scriptFo
         }
         state = fresh;
         g_ownsState = true;
+        g_pool = pool.release();
         lua_atpanic(state, onPanic);
         if (!openStandardLibraries(state)) {
             shutdownCurrent(false);
@@ -389,7 +401,8 @@ int onLuabindError(lua_State* L) {
     return 1;
 }
 
-void* allocate(void* /*userData*/, void* block, size_t oldSize, size_t newSize) {
+void* allocate(void* userData, void* block, size_t oldSize, size_t newSize) {
+    if (userData) return static_cast<LuaBlockPool*>(userData)->reallocate(block, oldSize, newSize);
     if (newSize == 0) {
         std::free(block);
         return nullptr;
