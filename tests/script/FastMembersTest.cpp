@@ -8,6 +8,7 @@
 
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 extern "C" {
@@ -15,6 +16,7 @@ extern "C" {
 #include <lua.h>
 }
 
+#include <luabind/detail/class_registry.hpp>
 #include <luabind/detail/class_rep.hpp>
 #include <luabind/detail/inheritance.hpp>
 #include <luabind/luabind.hpp>
@@ -79,9 +81,42 @@ int restoreGeneral(lua_State* L, class_id cls, const char* member) {
     return restored;
 }
 
+// luabind's __index and __newindex of instances, from a state of its own.
+std::pair<lua_CFunction, lua_CFunction> luabindInstanceAccess() {
+    lua_State* L = luaL_newstate();
+    luabind::open(L);
+    lua_rawgeti(L, LUA_REGISTRYINDEX,
+                luabind::detail::class_registry::get_registry(L)->cpp_instance());
+    lua_getfield(L, -1, "__index");
+    lua_getfield(L, -2, "__newindex");
+    const std::pair<lua_CFunction, lua_CFunction> access{lua_tocfunction(L, -2),
+                                                         lua_tocfunction(L, -1)};
+    lua_close(L);
+    return access;
+}
+
+// Puts luabind's __index and __newindex back in the instance metatable of
+// `L`; says whether they were not there.
+bool restoreInstanceAccess(lua_State* L) {
+    const std::pair<lua_CFunction, lua_CFunction> access = luabindInstanceAccess();
+    lua_rawgeti(L, LUA_REGISTRYINDEX,
+                luabind::detail::class_registry::get_registry(L)->cpp_instance());
+    lua_getfield(L, -1, "__index");
+    lua_getfield(L, -2, "__newindex");
+    const bool fronted =
+        lua_tocfunction(L, -2) != access.first && lua_tocfunction(L, -1) != access.second;
+    lua_pop(L, 2);
+    lua_pushcfunction(L, access.first);
+    lua_setfield(L, -2, "__index");
+    lua_pushcfunction(L, access.second);
+    lua_setfield(L, -2, "__newindex");
+    lua_pop(L, 1);
+    return fronted;
+}
+
 int restoreAllGeneral(lua_State* L) {
     const class_id actor = registered_class<engine::ActorBase>::id;
-    int restored = 0;
+    int restored = restoreInstanceAccess(L) ? 1 : 0;
     for (const char* property : {"location", "scale", "rotation", "color"})
         restored += restoreGeneral(L, actor, property);
     restored += restoreGeneral(L, registered_class<engine::SpriteActor>::id, "size");
@@ -119,6 +154,10 @@ class 'Mover' (ActorBase)
 function Mover:__init() ActorBase.__init(self) end
 class 'Vec' (v3f)
 function Vec:__init(x, y, z) v3f.__init(self, x, y, z) end
+class 'Over' (ActorBase)
+function Over:__init() ActorBase.__init(self) end
+Over.location = 'own'
+function Over:scale() return 'method' end
 )lua";
 
 const char* const kChunks[] = {
@@ -151,6 +190,29 @@ const char* const kChunks[] = {
     "dead.location = v3f(1, 2, 3)",
     "return dead.rotation",
     "dead.color = colorf(1, 1, 1, 1)",
+    // What the instances' access finds first: members a script put in a
+    // class, a class's table or an instance's table in place of the
+    // property, keys that are no strings.
+    "local o = Over() return o.location, type(o.scale), o:scale(), Over().rotation",
+    "local o = Over() o.location = 5 return o.location, Over().location",
+    "local o = Over() o.scale = v3f(1, 2, 3) o.rotation = v3f(4, 5, 6) return o.scale, o.rotation",
+    "local a = ActorBase() debug.setfenv(a, { location = 5 }) a.location = 6 return a.location",
+    "local a = ActorBase() debug.setfenv(a, setmetatable({}, { __index = Over })) "
+    "a.location = v3f(1, 2, 3) return a.location",
+    "local a = ActorBase() debug.setfenv(a, {}) return a.location",
+    "local a = ActorBase() a.name = 'a' a.extra = 1 a.location = v3f(1, 2, 3) "
+    "return a.location, a.extra, a.name",
+    "local t = debug.getfenv(Mover()) local p = t.location t.location = 'raw' "
+    "local m = Mover() local r = m.location m.location = 4 t.location = p "
+    "return r, m.location, Mover().location",
+    "local t = debug.getfenv(Mover()) local p = t.scale t.scale = t.location "
+    "local m = Mover() m.scale = v3f(1, 2, 3) local r = m.scale t.scale = p "
+    "return r, m.location, m.scale",
+    "local a = ActorBase() a[1] = 5 return a[1], a[true], rawget(_G, 'location')",
+    "local a = ActorBase() return a.Location, a.locatio, a['location' .. '']",
+    "local s = SpriteActor() s.location = v3f(1, 2, 3) s.size = v2f(4, 5) "
+    "return s.location, s.size, s.color",
+    "local m = Mover() m.size = v2f(1, 2) return m.size",
     // Properties on what has none.
     "return v3f(1, 2, 3).location",
     "local v = v3f(1, 2, 3) v.location = v3f() return v.location",
@@ -236,8 +298,9 @@ TEST_F(FastMembersTest, QuickPathsGiveWhatLuabindGives) {
     const std::vector<std::string> quick = runAll(kChunks, false);
     int restored = 0;
     const std::vector<std::string> general = runAll(kChunks, true, &restored);
-    // Four actor properties and size (getter and setter each), two constructors.
-    EXPECT_EQ(restored, 12);
+    // Four actor properties and size (getter and setter each), two
+    // constructors, the instances' access.
+    EXPECT_EQ(restored, 13);
     ASSERT_EQ(quick.size(), general.size());
     for (size_t i = 0; i < quick.size(); ++i)
         EXPECT_EQ(quick[i], general[i]) << kChunks[i];

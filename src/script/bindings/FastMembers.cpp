@@ -22,22 +22,21 @@ using luabind::detail::class_rep;
 //   kQuiet    that metatable without __gc
 //   kClasses  the list of quick classes (see replaceConstructor)
 //   kCall     luabind's __call of C++ classes
+//   kIndex, kNewindex  luabind's __index and __newindex of instances
+//   kProperties  the list of quick properties (see installFront)
 char stateKey = 0;
-enum StateField : int { kSource = 1, kQuiet, kClasses, kCall };
+enum StateField : int { kSource = 1, kQuiet, kClasses, kCall, kIndex, kNewindex, kProperties };
 
-// The __newindex of quiet instances: luabind's (upvalue 1), except that an
-// instance given a field __finalize of its own (which luabind calls when it
-// collects the instance) becomes an instance with luabind's metatable
-// (upvalue 2), finaliser included, first.
+// The __newindex of quiet instances: luabind's (upvalue 1, a C function
+// taking no upvalues), except that an instance given a field __finalize of
+// its own (which luabind calls when it collects the instance) becomes an
+// instance with luabind's metatable (upvalue 2), finaliser included, first.
 int quietNewindex(lua_State* L) {
     if (lua_rawequal(L, 2, lua_upvalueindex(3))) {
         lua_pushvalue(L, lua_upvalueindex(2));
         lua_setmetatable(L, 1);
     }
-    lua_pushvalue(L, lua_upvalueindex(1));
-    lua_insert(L, 1);
-    lua_call(L, lua_gettop(L) - 1, 0);
-    return 0;
+    return lua_tocfunction(L, lua_upvalueindex(1))(L);
 }
 
 // Pushes the state's table of the fields above, made anew when luabind's
@@ -87,6 +86,12 @@ void pushState(lua_State* L) {
     lua_getfield(L, -1, "__call");
     lua_rawseti(L, -3, kCall);
     lua_pop(L, 1);
+    lua_getfield(L, -2, "__index");
+    lua_rawseti(L, -2, kIndex);
+    lua_getfield(L, -2, "__newindex");
+    lua_rawseti(L, -2, kNewindex);
+    lua_newtable(L);
+    lua_rawseti(L, -2, kProperties);
     lua_remove(L, -2);
     lua_pushvalue(L, -1);
     lua_rawsetp(L, LUA_REGISTRYINDEX, &stateKey);
@@ -179,6 +184,148 @@ void installClassCall(lua_State* L, int classes) {
     lua_pop(L, 1);
 }
 
+// The instances' __index and __newindex in front of luabind's: a read or a
+// write of a quick property's key looks the member up the way luabind does
+// (the instance's own table, then its metatable: the class table) and, when
+// it finds the property with the quick getter or setter in it, runs the
+// plain case right here instead of luabind calling that closure. Every other
+// key, member or case goes to luabind's function with the stack as it came.
+//
+// Upvalues: the Front, the quiet metatable, "__finalize", then per quick
+// property the ones of PropertyUpvalue.
+constexpr int kMaxProperties = 16;
+enum FrontUpvalue : int { kFront = 1, kFrontMetatable, kFrontFinalizeKey, kFirstProperty };
+enum PropertyUpvalue : int {
+    kKey,
+    kGetter,
+    kSetter,
+    kPropertyTable, // the value class's script table
+    kPropertyClass, // its class_rep
+    kPropertyUpvalues
+};
+
+struct Front {
+    lua_CFunction index;
+    lua_CFunction newindex;
+    int count;
+    struct Property {
+        const char* key; // the interned key string
+        QuickRead read;
+        QuickWrite write;
+    } properties[kMaxProperties];
+};
+
+// The quick property the key at index 2 names, or -1.
+int frontProperty(lua_State* L, const Front& front) {
+    if (lua_type(L, 1) != LUA_TUSERDATA || lua_type(L, 2) != LUA_TSTRING) return -1;
+    const char* key = lua_tostring(L, 2);
+    for (int i = 0; i < front.count; ++i)
+        if (front.properties[i].key == key) return i;
+    return -1;
+}
+
+ValueSlots propertySlots(int property) {
+    const int first = kFirstProperty + property * kPropertyUpvalues;
+    return {lua_upvalueindex(first + kPropertyTable), lua_upvalueindex(kFrontMetatable),
+            lua_upvalueindex(first + kPropertyClass), lua_upvalueindex(kFrontFinalizeKey)};
+}
+
+// Pushes what luabind finds under the key at index 2 for the instance at
+// index 1 (pushing the tables it looked in below it) and says whether it is
+// the property whose getter (`closure` 1) or setter (2) is the quick one of
+// `property`.
+bool findsQuick(lua_State* L, int property, int closure) {
+    lua_getfenv(L, 1);
+    lua_pushvalue(L, 2);
+    lua_rawget(L, -2);
+    if (lua_isnil(L, -1) && lua_getmetatable(L, -2)) {
+        lua_pushvalue(L, 2);
+        lua_rawget(L, -2);
+    }
+    if (lua_tocfunction(L, -1) != &luabind::detail::property_tag) return false;
+    lua_getupvalue(L, -1, closure);
+    const int first = kFirstProperty + property * kPropertyUpvalues;
+    return lua_rawequal(L, -1, lua_upvalueindex(first + (closure == 1 ? kGetter : kSetter))) != 0;
+}
+
+int frontIndex(lua_State* L) {
+    const Front& front = *static_cast<const Front*>(lua_touserdata(L, lua_upvalueindex(kFront)));
+    const int property = frontProperty(L, front);
+    if (property >= 0) {
+        if (lua_gettop(L) == 2 && findsQuick(L, property, 1) &&
+            front.properties[property].read(L, propertySlots(property)))
+            return 1;
+        lua_settop(L, 2);
+    }
+    return front.index(L);
+}
+
+// A value that is itself a property_tag function is stored, not handed to
+// the setter, by luabind; such a value is no instance, so the quick setter
+// never takes it.
+int frontNewindex(lua_State* L) {
+    const Front& front = *static_cast<const Front*>(lua_touserdata(L, lua_upvalueindex(kFront)));
+    const int property = frontProperty(L, front);
+    if (property >= 0) {
+        if (lua_gettop(L) == 3 && findsQuick(L, property, 2) &&
+            front.properties[property].write(L, 3, propertySlots(property)))
+            return 0;
+        lua_settop(L, 3);
+    }
+    return front.newindex(L);
+}
+
+// What a quick property's entry in the state's list keeps besides its
+// upvalues (fields 1 to kPropertyUpvalues, in PropertyUpvalue order).
+struct PropertyCode {
+    QuickRead read;
+    QuickWrite write;
+};
+constexpr int kPropertyCode = kPropertyUpvalues + 1;
+
+// Puts frontIndex and frontNewindex over the state's quick properties in
+// luabind's instance metatable.
+void installFront(lua_State* L) {
+    const int top = lua_gettop(L);
+    pushState(L);
+    const int state = top + 1;
+    lua_rawgeti(L, state, kSource);
+    lua_rawgeti(L, state, kProperties);
+    const int properties = top + 3;
+    const int count = static_cast<int>(lua_objlen(L, properties));
+    if (count > kMaxProperties) luaL_error(L, "quick members: too many properties");
+    const int upvalues = kFirstProperty - 1 + count * kPropertyUpvalues;
+    luaL_checkstack(L, 2 * upvalues + 4, "quick members");
+    auto* front = static_cast<Front*>(lua_newuserdata(L, sizeof(Front)));
+    lua_rawgeti(L, state, kIndex);
+    lua_rawgeti(L, state, kNewindex);
+    *front = Front{lua_tocfunction(L, -2), lua_tocfunction(L, -1), count, {}};
+    lua_pop(L, 2);
+    if (!front->index || !front->newindex) luaL_error(L, "quick members: unexpected metatable");
+    lua_rawgeti(L, state, kQuiet);
+    lua_pushliteral(L, "__finalize");
+    for (int i = 1; i <= count; ++i) {
+        lua_rawgeti(L, properties, i);
+        lua_rawgeti(L, -1, kPropertyCode);
+        const auto* code = static_cast<const PropertyCode*>(lua_touserdata(L, -1));
+        lua_pop(L, 1);
+        const int entry = lua_gettop(L);
+        for (int field = 0; field < kPropertyUpvalues; ++field)
+            lua_rawgeti(L, entry, field + 1);
+        lua_remove(L, entry);
+        front->properties[i - 1] = {lua_tostring(L, -kPropertyUpvalues + kKey), code->read,
+                                    code->write};
+    }
+    // Both functions close over the same upvalues: copy them once more.
+    for (int i = 0; i < upvalues; ++i)
+        lua_pushvalue(L, -upvalues);
+    lua_pushcclosure(L, &frontIndex, upvalues);
+    lua_setfield(L, top + 2, "__index");
+    lua_pushcclosure(L, &frontNewindex, upvalues);
+    lua_setfield(L, top + 2, "__newindex");
+    lua_settop(L, top);
+}
+
 } // namespace
 
 int pushValueClass(lua_State* L, class_id id) {
@@ -199,16 +346,35 @@ int callGeneral(lua_State* L) {
 }
 
 void replaceProperty(lua_State* L, class_id owner, const char* name, class_id value,
-                     lua_CFunction get, lua_CFunction set) {
+                     lua_CFunction get, lua_CFunction set, QuickRead read, QuickWrite write) {
     const int top = lua_gettop(L);
     findClass(L, owner)->get_table(L);
     lua_pushstring(L, name);
     lua_rawget(L, -2);
     if (lua_tocfunction(L, -1) != &luabind::detail::property_tag)
         luaL_error(L, "quick members: %s is not a property", name);
-    if (get) replaceUpvalue(L, 1, value, get);
-    if (set) replaceUpvalue(L, 2, value, set);
+    const int property = top + 2;
+    replaceUpvalue(L, 1, value, get);
+    replaceUpvalue(L, 2, value, set);
+    // The property's entry for installFront.
+    pushStateField(L, kProperties);
+    lua_createtable(L, kPropertyCode, 0);
+    lua_pushstring(L, name);
+    lua_rawseti(L, -2, kKey + 1);
+    lua_getupvalue(L, property, 1);
+    lua_rawseti(L, -2, kGetter + 1);
+    lua_getupvalue(L, property, 2);
+    lua_rawseti(L, -2, kSetter + 1);
+    pushValueClass(L, value); // table, quiet metatable, class, "__finalize"
+    lua_pop(L, 1);
+    lua_rawseti(L, -4, kPropertyClass + 1);
+    lua_pop(L, 1);
+    lua_rawseti(L, -2, kPropertyTable + 1);
+    *static_cast<PropertyCode*>(lua_newuserdata(L, sizeof(PropertyCode))) = {read, write};
+    lua_rawseti(L, -2, kPropertyCode);
+    lua_rawseti(L, -2, static_cast<int>(lua_objlen(L, -2)) + 1);
     lua_settop(L, top);
+    installFront(L);
 }
 
 void replaceConstructor(lua_State* L, class_id value, lua_CFunction init,

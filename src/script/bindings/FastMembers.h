@@ -9,6 +9,13 @@
 // error and every other outcome stay luabind's own. Only members that never
 // throw get quick paths (a quick function has no C++ error handling).
 //
+// Reading or writing a quick property on an instance skips even luabind's
+// call of the getter or setter: the instances' __index and __newindex stand
+// in front of luabind's, look the key up as luabind does (the instance's own
+// table, then its class table) and run the plain case themselves when what
+// they find is the property with its quick getter or setter; every other
+// key and case reaches luabind's function unchanged.
+//
 // A value class with a quick __init is also called quickly (`v3f(1, 2, 3)`):
 // the __call of luabind's C++ classes becomes a function that makes the
 // value straight from the numbers while the class's __init is still its
@@ -161,12 +168,12 @@ T* liveObject(lua_State* L, int index) {
                : nullptr;
 }
 
-// The value at `index` when it is an instance of exactly the running quick
-// function's value class, else null.
+// The value at `index` when it is an instance of exactly the value class at
+// `slots`, else null.
 template <class V>
-const V* valueAt(lua_State* L, int index) {
+const V* valueAt(lua_State* L, int index, const ValueSlots& slots) {
     luabind::detail::object_rep* instance = luabind::detail::get_instance(L, index);
-    if (!instance || instance->crep() != valueClass(L, upvalueSlots())) return nullptr;
+    if (!instance || instance->crep() != valueClass(L, slots)) return nullptr;
     const std::pair<void*, int> found =
         instance->get_instance(luabind::detail::registered_class<V>::id);
     return found.second >= 0 ? static_cast<const V*>(found.first) : nullptr;
@@ -185,31 +192,47 @@ struct Accessor<void (*)(T&, const V&)> {
     using Value = V;
 };
 
-// The getter of a property read through `get` (a free function taking the
-// object by const reference and returning the value).
+// The plain case of a property read through `get` (a free function taking
+// the object by const reference and returning the value): pushes the value
+// of the object at index 1 and says true, or pushes nothing and says false.
+template <auto get>
+bool readInto(lua_State* L, const ValueSlots& slots) {
+    using A = Accessor<decltype(get)>;
+    if (!quietValuesAllowed(L, slots)) return false;
+    const typename A::Object* object = liveObject<typename A::Object>(L, 1);
+    if (!object) return false;
+    pushValue(L, get(*object), slots);
+    return true;
+}
+
+// The plain case of a property written through `set` (a free function
+// taking the object and the value by reference): sets the object at index 1
+// to the value at `valueIndex` and says true, or says false.
+template <auto set>
+bool writeFrom(lua_State* L, int valueIndex, const ValueSlots& slots) {
+    using A = Accessor<decltype(set)>;
+    typename A::Object* object = liveObject<typename A::Object>(L, 1);
+    if (!object) return false;
+    const typename A::Value* value = valueAt<typename A::Value>(L, valueIndex, slots);
+    if (!value) return false;
+    set(*object, *value);
+    return true;
+}
+
+using QuickRead = bool (*)(lua_State* L, const ValueSlots& slots);
+using QuickWrite = bool (*)(lua_State* L, int valueIndex, const ValueSlots& slots);
+
+// The getter of a property read through `get`.
 template <auto get>
 int quickGet(lua_State* L) {
-    using A = Accessor<decltype(get)>;
-    if (lua_gettop(L) == 1 && quietValuesAllowed(L, upvalueSlots()))
-        if (const typename A::Object* object = liveObject<typename A::Object>(L, 1)) {
-            const typename A::Value value = get(*object);
-            pushValue(L, value, upvalueSlots());
-            return 1;
-        }
+    if (lua_gettop(L) == 1 && readInto<get>(L, upvalueSlots())) return 1;
     return callGeneral(L);
 }
 
-// The setter of a property written through `set` (a free function taking the
-// object and the value by reference).
+// The setter of a property written through `set`.
 template <auto set>
 int quickSet(lua_State* L) {
-    using A = Accessor<decltype(set)>;
-    if (lua_gettop(L) == 2)
-        if (typename A::Object* object = liveObject<typename A::Object>(L, 1))
-            if (const typename A::Value* value = valueAt<typename A::Value>(L, 2)) {
-                set(*object, *value);
-                return 0;
-            }
+    if (lua_gettop(L) == 2 && writeFrom<set>(L, 2, upvalueSlots())) return 0;
     return callGeneral(L);
 }
 
@@ -252,12 +275,15 @@ struct FromNumbers {
 // `first` on (see FromNumbers::push).
 using QuickConstruct = bool (*)(lua_State* L, int first, int count, const ValueSlots& slots);
 
-// Puts `get` and `set` (either may be null: that one stays luabind's) in
-// place of the getter and setter of property `name` of class `owner`, as
-// closures over luabind's function and value class `value`. Raises a Lua
-// error when the class or the property is missing.
+// Puts `get` and `set` in place of the getter and setter of property `name`
+// of class `owner`, as closures over luabind's function and value class
+// `value`; and makes reading and writing the property on an instance (the
+// instances' __index and __newindex) run `read` and `write` (the plain cases
+// of `get` and `set`) directly when luabind would call those closures.
+// Raises a Lua error when the class or the property is missing.
 void replaceProperty(lua_State* L, luabind::detail::class_id owner, const char* name,
-                     luabind::detail::class_id value, lua_CFunction get, lua_CFunction set);
+                     luabind::detail::class_id value, lua_CFunction get, lua_CFunction set,
+                     QuickRead read, QuickWrite write);
 
 template <auto get, auto set>
 void replaceProperty(lua_State* L, const char* name) {
@@ -268,7 +294,7 @@ void replaceProperty(lua_State* L, const char* name) {
                   "one object, one value");
     replaceProperty(L, luabind::detail::registered_class<typename A::Object>::id, name,
                     luabind::detail::registered_class<typename A::Value>::id, &quickGet<get>,
-                    &quickSet<set>);
+                    &quickSet<set>, &readInto<get>, &writeFrom<set>);
 }
 
 // Puts `init` in place of the __init of value class `value`, as a closure
