@@ -3,9 +3,10 @@
 // luabind's plain raw-pointer holder on a class of the same shape, and the
 // acceptance case: a script moving 10,000 actors by setting `location`
 // every frame, against the same work done in C++; and making a v3f from
-// numbers. A plain lua_CFunction call from a Lua loop is the floor. The
-// counter "per_op" is the time of one property access, one call, one v3f
-// made or one actor moved.
+// numbers. A plain lua_CFunction call from a Lua loop is the floor; a C
+// function returning a new userdata is the floor of whatever makes a new
+// value (a v3f, a vector property read). The counter "per_op" is the time of
+// one property access, one call, one v3f made or one actor moved.
 
 #include <benchmark/benchmark.h>
 
@@ -45,10 +46,22 @@ int nothing(lua_State*) {
     return 0;
 }
 
+// A new userdata the size of a luabind instance, with an environment and a
+// metatable (upvalues 1 and 2), as every new value a script gets is.
+int newInstanceSized(lua_State* L) {
+    lua_newuserdata(L, sizeof(luabind::detail::object_rep));
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_setfenv(L, -2);
+    lua_pushvalue(L, lua_upvalueindex(2));
+    lua_setmetatable(L, -2);
+    return 1;
+}
+
 const char* kLoops = R"lua(
 function read_loop(object, n) for i = 1, n do local l = object.location end end
 function write_loop(object, value, n) for i = 1, n do object.location = value end end
 function call_loop(f, n) for i = 1, n do f(i) end end
+function new_loop(f, n) for i = 1, n do local v = f(i) end end
 function make_loop(n) for i = 1, n do local v = v3f(i, 2, 3) end end
 function move_all(actors, t)
   for i = 1, #actors do actors[i].location = v3f(i, t, 0) end
@@ -192,6 +205,25 @@ void BM_PlainCFunctionCall(benchmark::State& state) {
     lua::shutdown();
 }
 BENCHMARK(BM_PlainCFunctionCall);
+
+// The floor of anything that gives a script a new value: a C function
+// returning a new userdata of an instance's size (made, then collected).
+void BM_NewUserdataFromCFunction(benchmark::State& state) {
+    start();
+    for (auto _ : state)
+        runLoop(
+            state, "new_loop",
+            [](lua_State* L) {
+                lua_newtable(L);
+                lua_newtable(L);
+                lua_pushcclosure(L, &newInstanceSized, 2);
+                return 1;
+            },
+            kOpsPerRun);
+    perOp(state, kOpsPerRun);
+    lua::shutdown();
+}
+BENCHMARK(BM_NewUserdataFromCFunction);
 
 void BM_V3fFromNumbers(benchmark::State& state) {
     start();

@@ -123,63 +123,76 @@ void replaceUpvalue(lua_State* L, int n, class_id value, lua_CFunction quick) {
     lua_setupvalue(L, -2, n);
 }
 
-// The upvalues of quickClassCall: luabind's __call, the quiet metatable,
-// "__init", "__finalize", then four per quick class.
-enum ClassCallUpvalue : int {
-    kGeneralCall = 1,
-    kCallMetatable,
-    kInitKey,
-    kCallFinalizeKey,
-    kFirstClass
+// The upvalues of quickClassCall: the ClassCall, the quiet metatable,
+// "__init", "__finalize", then per quick class the ones of ClassUpvalue.
+constexpr int kMaxClasses = 16;
+enum ClassCallUpvalue : int { kClassCall = 1, kCallMetatable, kInitKey, kCallFinalizeKey, kFirstClass };
+enum ClassUpvalue : int { kClassRep, kClassTable, kClassInit, kClassUpvalues };
+
+struct ClassCall {
+    lua_CFunction general; // luabind's __call (it takes no upvalues)
+    int count;
+    struct Class {
+        const void* cls; // the class_rep
+        QuickConstruct construct;
+    } classes[kMaxClasses];
 };
 
 // The __call of C++ classes: a quick class whose __init is still its quick
 // one gets its value straight from numbers; every other call goes to
-// luabind's __call.
+// luabind's __call with the stack as it came.
 int quickClassCall(lua_State* L) {
-    const int top = lua_gettop(L);
-    void* called = lua_touserdata(L, 1);
-    for (int up = kFirstClass; called; up += 4) {
-        void* cls = lua_touserdata(L, lua_upvalueindex(up));
-        if (!cls) break; // past the last class
-        if (cls != called) continue;
-        const ValueSlots slots{lua_upvalueindex(up + 1), lua_upvalueindex(kCallMetatable),
-                               lua_upvalueindex(up), lua_upvalueindex(kCallFinalizeKey)};
+    const auto& call = *static_cast<const ClassCall*>(lua_touserdata(L, lua_upvalueindex(kClassCall)));
+    const void* called = lua_touserdata(L, 1);
+    for (int i = 0; i < call.count; ++i) {
+        if (call.classes[i].cls != called) continue;
+        const int first = kFirstClass + i * kClassUpvalues;
+        const ValueSlots slots{lua_upvalueindex(first + kClassTable),
+                               lua_upvalueindex(kCallMetatable),
+                               lua_upvalueindex(first + kClassRep),
+                               lua_upvalueindex(kCallFinalizeKey)};
+        const int top = lua_gettop(L);
         lua_pushvalue(L, lua_upvalueindex(kInitKey));
         lua_rawget(L, slots.table);
-        const bool quickInit = lua_rawequal(L, -1, lua_upvalueindex(up + 2)) != 0;
+        const bool quickInit = lua_rawequal(L, -1, lua_upvalueindex(first + kClassInit)) != 0;
         lua_pop(L, 1);
-        if (quickInit && quietValuesAllowed(L, slots)) {
-            QuickConstruct construct =
-                *static_cast<QuickConstruct*>(lua_touserdata(L, lua_upvalueindex(up + 3)));
-            if (construct(L, 2, top - 1, slots)) return 1;
-        }
+        if (quickInit && quietValuesAllowed(L, slots) &&
+            call.classes[i].construct(L, 2, top - 1, slots))
+            return 1;
         break;
     }
-    lua_pushvalue(L, lua_upvalueindex(kGeneralCall));
-    lua_insert(L, 1);
-    lua_call(L, top, LUA_MULTRET);
-    return lua_gettop(L);
+    return call.general(L);
 }
 
 // Makes quickClassCall over the list at `classes` the __call of C++
 // classes.
 void installClassCall(lua_State* L, int classes) {
     luabind::detail::class_registry* registry = luabind::detail::class_registry::get_registry(L);
+    const int count = static_cast<int>(lua_objlen(L, classes));
+    if (count > kMaxClasses) luaL_error(L, "quick members: too many classes");
+    const int upvalues = kFirstClass - 1 + count * kClassUpvalues;
+    luaL_checkstack(L, upvalues + 4, "quick members");
     lua_rawgeti(L, LUA_REGISTRYINDEX, registry->cpp_class());
+    auto* call = static_cast<ClassCall*>(lua_newuserdata(L, sizeof(ClassCall)));
     pushStateField(L, kCall);
+    *call = ClassCall{lua_tocfunction(L, -1), count, {}};
+    lua_pop(L, 1);
+    if (!call->general) luaL_error(L, "quick members: unexpected class metatable");
     pushStateField(L, kQuiet);
     lua_pushliteral(L, "__init");
     lua_pushliteral(L, "__finalize");
-    const int count = static_cast<int>(lua_objlen(L, classes));
-    if (kFirstClass - 1 + 4 * count > 255) luaL_error(L, "quick members: too many classes");
     for (int i = 1; i <= count; ++i) {
         lua_rawgeti(L, classes, i);
-        for (int field = 1; field <= 4; ++field)
+        lua_rawgeti(L, -1, 4);
+        call->classes[i - 1] = {nullptr,
+                                *static_cast<const QuickConstruct*>(lua_touserdata(L, -1))};
+        lua_pop(L, 1);
+        for (int field = 1; field <= kClassUpvalues; ++field)
             lua_rawgeti(L, -field, field);
-        lua_remove(L, -5);
+        call->classes[i - 1].cls = lua_touserdata(L, -kClassUpvalues + kClassRep);
+        lua_remove(L, -kClassUpvalues - 1);
     }
-    lua_pushcclosure(L, &quickClassCall, kFirstClass - 1 + 4 * count);
+    lua_pushcclosure(L, &quickClassCall, upvalues);
     lua_setfield(L, -2, "__call");
     lua_pop(L, 1);
 }
