@@ -204,10 +204,16 @@ void installClassCall(lua_State* L, int classes) {
 // plain case right here instead of luabind calling that closure. Every other
 // key, member or case goes to luabind's function with the stack as it came.
 //
-// Upvalues: the Front, the quiet metatable, "__finalize", then per quick
-// property the ones of PropertyUpvalue.
+// Upvalues: the Front, the quiet metatable, "__finalize", luabind's instance
+// metatable, then per quick property the ones of PropertyUpvalue.
 constexpr int kMaxProperties = 16;
-enum FrontUpvalue : int { kFront = 1, kFrontMetatable, kFrontFinalizeKey, kFirstProperty };
+enum FrontUpvalue : int {
+    kFront = 1,
+    kFrontMetatable,
+    kFrontFinalizeKey,
+    kFrontInstances,
+    kFirstProperty
+};
 enum PropertyUpvalue : int {
     kKey,
     kGetter,
@@ -240,7 +246,8 @@ int frontProperty(lua_State* L, const Front& front) {
 ValueSlots propertySlots(int property) {
     const int first = kFirstProperty + property * kPropertyUpvalues;
     return {lua_upvalueindex(first + kPropertyTable), lua_upvalueindex(kFrontMetatable),
-            lua_upvalueindex(first + kPropertyClass), lua_upvalueindex(kFrontFinalizeKey)};
+            lua_upvalueindex(first + kPropertyClass), lua_upvalueindex(kFrontFinalizeKey),
+            lua_upvalueindex(kFrontInstances)};
 }
 
 // Pushes what luabind finds under the key at index 2 for the instance at
@@ -317,6 +324,7 @@ void installFront(lua_State* L) {
     if (!front->index || !front->newindex) luaL_error(L, "quick members: unexpected metatable");
     lua_rawgeti(L, state, kQuiet);
     lua_pushliteral(L, "__finalize");
+    lua_pushvalue(L, top + 2);
     for (int i = 1; i <= count; ++i) {
         lua_rawgeti(L, properties, i);
         lua_rawgeti(L, -1, kPropertyCode);

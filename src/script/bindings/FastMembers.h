@@ -104,6 +104,8 @@ struct ValueSlots {
     int metatable;
     int cls;
     int finalizeKey;
+    // luabind's instance metatable, when known (0: not).
+    int instances = 0;
 };
 
 // The value class among the upvalues of the running quick function.
@@ -153,11 +155,22 @@ inline bool readNumbers(lua_State* L, int first, int count, float* numbers) {
     return true;
 }
 
+// The luabind instance at `index`, else null. Where `slots` know luabind's
+// instance metatable, only instances with that one or the quiet one count
+// (a quick path passes the others on to luabind).
+inline luabind::detail::object_rep* instanceAt(lua_State* L, int index, const ValueSlots& slots) {
+    if (!slots.instances) return luabind::detail::get_instance(L, index);
+    if (!lua_getmetatable(L, index)) return nullptr;
+    const bool known = lua_rawequal(L, -1, slots.instances) || lua_rawequal(L, -1, slots.metatable);
+    lua_pop(L, 1);
+    return known ? static_cast<luabind::detail::object_rep*>(lua_touserdata(L, index)) : nullptr;
+}
+
 // The live, mutable engine object of class T (or derived) at `index`, else
 // null.
 template <class T>
-T* liveObject(lua_State* L, int index) {
-    luabind::detail::object_rep* instance = luabind::detail::get_instance(L, index);
+T* liveObject(lua_State* L, int index, const ValueSlots& slots) {
+    luabind::detail::object_rep* instance = instanceAt(L, index, slots);
     if (!instance || instance->is_const()) return nullptr;
     const std::pair<void*, int> found =
         instance->get_instance(luabind::detail::registered_class<lua::detail::AnyEngineObject>::id);
@@ -172,7 +185,7 @@ T* liveObject(lua_State* L, int index) {
 // `slots`, else null.
 template <class V>
 const V* valueAt(lua_State* L, int index, const ValueSlots& slots) {
-    luabind::detail::object_rep* instance = luabind::detail::get_instance(L, index);
+    luabind::detail::object_rep* instance = instanceAt(L, index, slots);
     if (!instance || instance->crep() != valueClass(L, slots)) return nullptr;
     const std::pair<void*, int> found =
         instance->get_instance(luabind::detail::registered_class<V>::id);
@@ -199,7 +212,7 @@ template <auto get>
 bool readInto(lua_State* L, const ValueSlots& slots) {
     using A = Accessor<decltype(get)>;
     if (!quietValuesAllowed(L, slots)) return false;
-    const typename A::Object* object = liveObject<typename A::Object>(L, 1);
+    const typename A::Object* object = liveObject<typename A::Object>(L, 1, slots);
     if (!object) return false;
     pushValue(L, get(*object), slots);
     return true;
@@ -211,7 +224,7 @@ bool readInto(lua_State* L, const ValueSlots& slots) {
 template <auto set>
 bool writeFrom(lua_State* L, int valueIndex, const ValueSlots& slots) {
     using A = Accessor<decltype(set)>;
-    typename A::Object* object = liveObject<typename A::Object>(L, 1);
+    typename A::Object* object = liveObject<typename A::Object>(L, 1, slots);
     if (!object) return false;
     const typename A::Value* value = valueAt<typename A::Value>(L, valueIndex, slots);
     if (!value) return false;
