@@ -91,7 +91,7 @@ public:
     // The object's block (made on first use); null once the object is being
     // destroyed.
     AnchorRef anchor() const {
-        if (m_released) return nullptr;
+        if (m_anchor == &s_released) return nullptr;
         if (!m_anchor) {
             // Beside the objects made around the same time (BlockPool.h).
             m_anchor = new (SharedPoolAllocator<Anchor>().allocate(1)) Anchor();
@@ -111,19 +111,24 @@ protected:
     // Makes every reference read null from now on. Destructors call it first
     // thing, so nothing reaches the object while its parts are torn down.
     void releaseAnchor() {
-        m_released = true;
-        if (m_anchor) {
+        if (m_anchor && m_anchor != &s_released) {
             m_anchor->target = nullptr;
             AnchorRef::drop(m_anchor);
-            m_anchor = nullptr;
         }
+        m_anchor = &s_released;
     }
 
 private:
-    // The block, holding the object's own reference.
+    // What an object being destroyed points to instead of a block (nothing
+    // refers to it and it is never changed).
+    static Anchor s_released;
+
+    // The block, holding the object's own reference; s_released once the
+    // object is being destroyed.
     mutable Anchor* m_anchor = nullptr;
-    bool m_released = false;
 };
+
+inline Anchored::Anchor Anchored::s_released;
 
 template <class T>
 class WeakRef {

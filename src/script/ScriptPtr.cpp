@@ -23,9 +23,10 @@ namespace lua {
 
 namespace {
 
-// Registry keys of the two tables of script values of script-made objects,
-// both indexed by the objects' slots: `selves` holds every value weakly (weak
-// values), `kept` holds the values of the objects the engine holds.
+// Registry keys of the two tables of script values of script-made objects:
+// `selves` holds the values of the objects the engine does not hold, weakly
+// (weak values); `kept` holds those of the objects it holds. Each object
+// has a slot in one of them (its own numbering).
 char g_selvesTag;
 char g_keptTag;
 
@@ -68,8 +69,8 @@ void setSlot(lua_State* L, char* tag, uint32_t slot) {
     lua_pop(L, 1);
 }
 
-// The slots of the current state: handed out from 1 up, freed slots first,
-// so that the tables stay arrays.
+// The slots of one table of the current state: handed out from 1 up, freed
+// slots first, so that the table stays an array.
 struct Slots {
     uint32_t generation = 0;
     uint32_t next = 1;
@@ -77,14 +78,18 @@ struct Slots {
 };
 
 // Never destroyed: objects are deleted after static destruction has begun.
-Slots& slots() {
-    static auto* instance = new Slots();
-    return *instance;
+Slots& slotsOf(bool kept) {
+    static auto* selves = new Slots();
+    static auto* keptOnes = new Slots();
+    return kept ? *keptOnes : *selves;
+}
+
+char* tagOf(bool kept) {
+    return kept ? &g_keptTag : &g_selvesTag;
 }
 
 // A free slot of the state of `generation`, or 0 when none is left.
-uint32_t takeSlot(uint32_t generation) {
-    Slots& s = slots();
+uint32_t takeSlot(Slots& s, uint32_t generation) {
     if (s.generation != generation) {
         s.generation = generation;
         s.next = 1;
@@ -99,8 +104,7 @@ uint32_t takeSlot(uint32_t generation) {
     return s.next++;
 }
 
-void freeSlot(uint32_t generation, uint32_t slot) {
-    Slots& s = slots();
+void freeSlot(Slots& s, uint32_t generation, uint32_t slot) {
     if (s.generation == generation) s.free.push_back(slot);
 }
 
@@ -204,10 +208,8 @@ ScriptObjectBase::~ScriptObjectBase() {
     lua_State* L = state;
     if (!isAttached() || !lua_checkstack(L, 3)) return;
     lua_pushnil(L);
-    setSlot(L, &g_selvesTag, m_slot);
-    lua_pushnil(L);
-    setSlot(L, &g_keptTag, m_slot);
-    freeSlot(m_generation, m_slot);
+    setSlot(L, tagOf(m_kept), m_slot);
+    freeSlot(slotsOf(m_kept), m_generation, m_slot);
 }
 
 bool ScriptObjectBase::isAttached() const {
@@ -222,18 +224,19 @@ void ScriptObjectBase::attachSelf(lua_State* L, int index) {
     makeTables(L);
     if (!isAttached()) {
         const uint32_t generation = stateGeneration();
-        const uint32_t slot = takeSlot(generation);
+        const uint32_t slot = takeSlot(slotsOf(false), generation);
         if (slot == 0) return;
         m_slot = slot;
+        m_kept = false;
         m_generation = generation;
     }
     lua_pushvalue(L, index);
-    setSlot(L, &g_selvesTag, m_slot);
+    setSlot(L, tagOf(m_kept), m_slot);
 }
 
 bool ScriptObjectBase::pushSelf(lua_State* L) const {
     if (!isAttached()) return false;
-    pushTable(L, &g_selvesTag);
+    pushTable(L, tagOf(m_kept));
     if (lua_istable(L, -1)) {
         lua_rawgeti(L, -1, static_cast<int>(m_slot));
         lua_remove(L, -2);
@@ -243,17 +246,21 @@ bool ScriptObjectBase::pushSelf(lua_State* L) const {
     return false;
 }
 
-void ScriptObjectBase::keepSelf() {
+void ScriptObjectBase::moveSelf(bool kept) {
     lua_State* L = state;
-    if (!L || !lua_checkstack(L, 3) || !pushSelf(L)) return;
-    setSlot(L, &g_keptTag, m_slot);
-}
-
-void ScriptObjectBase::releaseSelf() {
-    lua_State* L = state;
-    if (!isAttached() || !lua_checkstack(L, 3)) return;
+    if (!L || !isAttached() || m_kept == kept || !lua_checkstack(L, 4)) return;
+    if (!pushSelf(L)) return; // collected: nothing to hold
+    const uint32_t slot = takeSlot(slotsOf(kept), m_generation);
+    if (slot == 0) {
+        lua_pop(L, 1);
+        return;
+    }
+    setSlot(L, tagOf(kept), slot);
     lua_pushnil(L);
-    setSlot(L, &g_keptTag, m_slot);
+    setSlot(L, tagOf(m_kept), m_slot);
+    freeSlot(slotsOf(m_kept), m_generation, m_slot);
+    m_slot = slot;
+    m_kept = kept;
 }
 
 ScriptObjectBase* ScriptObjectBase::find(engine::class_base* object) {

@@ -279,23 +279,27 @@ public:
     bool pushSelf(lua_State* L) const;
     // Holds the script value strongly from now on (the engine adopted the
     // object); released when the object is deleted.
-    void keepSelf();
+    void keepSelf() { moveSelf(true); }
     // Holds the script value weakly again (the object is the script's again).
-    void releaseSelf();
+    void releaseSelf() { moveSelf(false); }
     // The script-made object `object` is, or null.
     static ScriptObjectBase* find(engine::class_base* object);
 
 protected:
-    ScriptObjectBase() = default;
+    ScriptObjectBase() : m_slot(0), m_kept(0) {}
     ~ScriptObjectBase();
 
 private:
     // True while the value was remembered in the current state.
     bool isAttached() const;
+    // Moves the value to the table of kept values (`kept`) or back.
+    void moveSelf(bool kept);
 
     // The value's place in the state's tables of script values (see
-    // ScriptPtr.cpp), valid in the state of `m_generation` (0: none).
-    uint32_t m_slot = 0;
+    // ScriptPtr.cpp): in the kept one (m_kept) or the weak one, valid in the
+    // state of `m_generation` (0: none).
+    uint32_t m_slot : 31;
+    uint32_t m_kept : 1;
     uint32_t m_generation = 0;
 };
 

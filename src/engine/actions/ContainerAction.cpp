@@ -45,7 +45,8 @@ void ContainerAction::clearActions() {
             // The child (or one below it) may be running right now: keep it
             // owned, never update it again, delete it once the update returns.
             discard(child);
-            m_graveyard.push_back(child);
+            if (!m_graveyard) m_graveyard = std::make_unique<std::vector<Action*>>();
+            m_graveyard->push_back(child);
         } else {
             child->m_owner = nullptr;
             delete child;
@@ -84,7 +85,7 @@ ContainerAction::UpdateScope::UpdateScope(ContainerAction& container) : m_contai
 }
 
 ContainerAction::UpdateScope::~UpdateScope() {
-    if (--m_container.m_updating == 0 && !m_container.m_graveyard.empty())
+    if (--m_container.m_updating == 0 && m_container.m_graveyard)
         m_container.deleteGraveyard();
 }
 
@@ -129,9 +130,9 @@ void ContainerAction::discard(Action* action) {
 }
 
 void ContainerAction::deleteGraveyard() {
-    std::vector<Action*> graveyard;
-    graveyard.swap(m_graveyard);
-    for (Action* action : graveyard) {
+    const std::unique_ptr<std::vector<Action*>> graveyard = std::move(m_graveyard);
+    if (!graveyard) return;
+    for (Action* action : *graveyard) {
         action->m_owner = nullptr;
         delete action;
     }

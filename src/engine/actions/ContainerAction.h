@@ -12,6 +12,7 @@
 // Walks go by index and re-check their bounds after every child call.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/BlockPool.h"
@@ -100,9 +101,6 @@ private:
     static void discard(Action* action);
     void deleteGraveyard();
 
-    // Children detached by clearActions during an update; deleted when the
-    // outermost update returns (or with the container).
-    std::vector<Action*> m_graveyard;
     // Nesting depth of running updates of this container.
     int32_t m_updating = 0;
     // Bumped by every clearActions; a walk compares it to notice a clear.
@@ -110,6 +108,9 @@ private:
     // Levels of containers from this one down (1 when it holds no container);
     // an upper bound once a clear shrank a subtree below this one.
     int32_t m_nesting = 1;
+    // Children detached by clearActions during an update; deleted when the
+    // outermost update returns (or with the container). Made when first needed.
+    std::unique_ptr<std::vector<Action*>> m_graveyard;
 };
 
 } // namespace engine::actions

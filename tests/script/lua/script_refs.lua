@@ -254,6 +254,18 @@ function tests.script_values_stay_with_their_objects_while_others_come_and_go()
     local actor = scene:getOwned(i)
     assert(marks[actor] == actor.tag, "the engine returned another value for tag " .. tostring(actor.tag))
   end
+  -- Detached (the script's again) and spawned again: still the same value.
+  local moved = scene:getOwned(0)
+  local tag = moved.tag
+  moved:setOwner(nil)
+  collect()
+  expect_eq(marks[moved], tag, "the detached actor's entry")
+  scene:spawn(moved)
+  moved = nil
+  collect()
+  local back = scene:getOwned(scene:getNumOwned() - 1)
+  expect_eq(back.tag, tag, "the respawned actor lost its field")
+  expect_eq(marks[back], tag, "the respawned actor's entry")
 end
 
 return tests
