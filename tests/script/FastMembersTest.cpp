@@ -360,4 +360,19 @@ TEST_F(FastMembersTest, QuickPathsFollowLuabindOpenedAgain) {
     lua::shutdown();
 }
 
+// The engine module bound again in the same state (new classes under the
+// same instance metatable, as often as a host may do it): the quick paths
+// follow the newest classes.
+TEST_F(FastMembersTest, QuickPathsFollowTheModuleBoundAgain) {
+    ASSERT_TRUE(lua::initialize(false, nullptr, "scripts"));
+    lua_State* L = lua::state;
+    for (int i = 0; i < 8; ++i)
+        lua::bindEngineModule(L);
+    EXPECT_EQ(run(L, "local a = ActorBase() a.location = v3f(1, 2, 3) "
+                     "local s = SpriteActor() s.size = v2f(3, 4) "
+                     "return a.location, s.size, v3f(4, 5, 6), v2f(7, 8)"),
+              "v3f(1, 2, 3) | v2f(3, 4) | v3f(4, 5, 6) | v2f(7, 8)");
+    lua::shutdown();
+}
+
 } // namespace

@@ -104,6 +104,23 @@ void pushStateField(lua_State* L, int field) {
     lua_remove(L, -2);
 }
 
+// The position in the list at `list` of the entry whose field `field` is
+// the value at the top (popped), else the position after the last entry:
+// binding a member again replaces its entry.
+int entryFor(lua_State* L, int list, int field) {
+    const int count = static_cast<int>(lua_objlen(L, list));
+    int at = 1;
+    for (; at <= count; ++at) {
+        lua_rawgeti(L, list, at);
+        lua_rawgeti(L, -1, field);
+        const bool same = lua_rawequal(L, -1, -3) != 0;
+        lua_pop(L, 2);
+        if (same) break;
+    }
+    lua_pop(L, 1);
+    return at;
+}
+
 class_rep* findClass(lua_State* L, class_id id) {
     lua_rawgetp(L, LUA_REGISTRYINDEX, &luabind::detail::class_map_tag);
     const auto* classes = static_cast<const luabind::detail::class_map*>(lua_touserdata(L, -1));
@@ -393,7 +410,9 @@ void replaceProperty(lua_State* L, class_id owner, const char* name, class_id va
     lua_rawseti(L, -2, kPropertyTable + 1);
     *static_cast<PropertyCode*>(lua_newuserdata(L, sizeof(PropertyCode))) = {read, write};
     lua_rawseti(L, -2, kPropertyCode);
-    lua_rawseti(L, -2, static_cast<int>(lua_objlen(L, -2)) + 1);
+    const int list = lua_gettop(L) - 1;
+    lua_pushstring(L, name);
+    lua_rawseti(L, list, entryFor(L, list, kKey + 1));
     lua_settop(L, top);
     installFront(L);
 }
@@ -412,9 +431,10 @@ void replaceConstructor(lua_State* L, class_id value, lua_CFunction init,
     lua_pushvalue(L, -2);
     lua_pushvalue(L, -2);
     lua_rawset(L, top + 1);
-    // The class's entry: class_rep, script table, quick __init, construct.
+    // The class's entry: class_rep, script table, quick __init, construct,
+    // class id.
     pushStateField(L, kClasses);
-    lua_createtable(L, 4, 0);
+    lua_createtable(L, 5, 0);
     lua_pushlightuserdata(L, cls);
     lua_rawseti(L, -2, 1);
     lua_pushvalue(L, top + 1);
@@ -423,7 +443,10 @@ void replaceConstructor(lua_State* L, class_id value, lua_CFunction init,
     lua_rawseti(L, -2, 3);
     *static_cast<QuickConstruct*>(lua_newuserdata(L, sizeof(QuickConstruct))) = construct;
     lua_rawseti(L, -2, 4);
-    lua_rawseti(L, top + 4, static_cast<int>(lua_objlen(L, top + 4)) + 1);
+    lua_pushinteger(L, static_cast<lua_Integer>(value));
+    lua_rawseti(L, -2, 5);
+    lua_pushinteger(L, static_cast<lua_Integer>(value));
+    lua_rawseti(L, top + 4, entryFor(L, top + 4, 5));
     installClassCall(L, top + 4);
     lua_settop(L, top);
 }
