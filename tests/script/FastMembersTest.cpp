@@ -316,8 +316,8 @@ TEST_F(FastMembersTest, QuickPathsKeepTheScriptApi) {
         "local s = SpriteActor() s.size = v2f(3, 4) return s.size",
         "local a = ActorBase() local v = v3f(1, 2, 3) a.location = v v.x = 9 return a.location, v",
         "return v3f(), v3f(1), v3f(1, 2), v3f(1, 2, 3), v2f(), v2f(5), v2f(1, 2)",
-        "return v3f(1, 2, 3) == v3f(1, 2, 3), ActorBase().location == v3f(), "
-        "rawequal(v3f(), v3f())",
+        ("return v3f(1, 2, 3) == v3f(1, 2, 3), ActorBase().location == v3f(), "
+         "rawequal(v3f(), v3f())"),
         "return dead.location",
         "dead.location = v3f(1, 2, 3)",
         "ActorBase().location = 5",
@@ -327,8 +327,8 @@ TEST_F(FastMembersTest, QuickPathsKeepTheScriptApi) {
         "v3f(1, 2, 3) | v3f(2, 3, 4) | v3f(0, 0, 90) | colorf(1, 0.5, 0, 1)",
         "v2f(3, 4)",
         "v3f(1, 2, 3) | v3f(9, 2, 3)",
-        "v3f(0, 0, 0) | v3f(1, 1, 1) | v3f(1, 2, 0) | v3f(1, 2, 3) | v2f(0, 0) | v2f(5, 5) | "
-        "v2f(1, 2)",
+        ("v3f(0, 0, 0) | v3f(1, 1, 1) | v3f(1, 2, 0) | v3f(1, 2, 3) | v2f(0, 0) | v2f(5, 5) | "
+         "v2f(1, 2)"),
         "true | true | false",
         "error: std::runtime_error: 'attempt to use a deleted ActorBase'",
         "error: std::runtime_error: 'attempt to use a deleted ActorBase'",
