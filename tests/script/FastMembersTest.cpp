@@ -148,7 +148,22 @@ std::string run(lua_State* L, const std::string& chunk) {
     return result;
 }
 
-// Every chunk sees `dead`, an actor the engine has deleted.
+// A class of its own whose properties carry the quick properties' names:
+// `location` read-only, `scale` read and written by luabind's functions.
+struct Probe {
+    Vector3<float> scale{1.0f, 2.0f, 3.0f};
+};
+Vector3<float> probeLocation(const Probe&) {
+    return Vector3<float>(7.0f, 8.0f, 9.0f);
+}
+Vector3<float> probeScale(const Probe& probe) {
+    return probe.scale;
+}
+void setProbeScale(Probe& probe, const Vector3<float>& scale) {
+    probe.scale = scale;
+}
+
+// Every chunk sees `dead`, an actor the engine has deleted, and Probe.
 const char* const kSetup = R"lua(
 class 'Mover' (ActorBase)
 function Mover:__init() ActorBase.__init(self) end
@@ -213,6 +228,10 @@ const char* const kChunks[] = {
     "local s = SpriteActor() s.location = v3f(1, 2, 3) s.size = v2f(4, 5) "
     "return s.location, s.size, s.color",
     "local m = Mover() m.size = v2f(1, 2) return m.size",
+    "local p = Probe() p.scale = v3f(4, 5, 6) return p.location, p.scale, p.rotation",
+    "Probe().location = v3f(1, 2, 3)",
+    "Probe().scale = 5",
+    "local p = Probe() p.scale = debug.getfenv(ActorBase()).location return type(p.scale), p.location",
     // Properties on what has none.
     "return v3f(1, 2, 3).location",
     "local v = v3f(1, 2, 3) v.location = v3f() return v.location",
@@ -278,6 +297,10 @@ protected:
         EXPECT_TRUE(lua::initialize(false, nullptr, "scripts"));
         lua_State* L = lua::state;
         lua::bindEngineModule(L);
+        luabind::module(L)[luabind::class_<Probe>("Probe")
+                               .def(luabind::constructor<>())
+                               .property("location", &probeLocation)
+                               .property("scale", &probeScale, &setProbeScale)];
         const int count = general ? restoreAllGeneral(L) : 0;
         if (restored) *restored = count;
         EXPECT_EQ(run(L, kSetup), "");

@@ -267,11 +267,16 @@ ValueSlots propertySlots(int property) {
             lua_upvalueindex(kFrontInstances)};
 }
 
-// Pushes what luabind finds under the key at index 2 for the instance at
-// index 1 (pushing the tables it looked in below it) and says whether it is
-// the property whose getter (`closure` 1) or setter (2) is the quick one of
-// `property`.
-bool findsQuick(lua_State* L, int property, int closure) {
+// What luabind finds under the key at index 2 for the instance at index 1.
+enum class Found {
+    kQuick,    // the property with the quick getter or setter
+    kProperty, // another property; its getter or setter (maybe nil) is pushed
+    kOther     // no property; the value found (maybe nil) is pushed
+};
+
+// Looks the key up as luabind does (pushing the tables it looked in too)
+// for the getter (`closure` 1) or the setter (2) of quick `property`.
+Found find(lua_State* L, int property, int closure) {
     lua_getfenv(L, 1);
     lua_pushvalue(L, 2);
     lua_rawget(L, -2);
@@ -279,36 +284,57 @@ bool findsQuick(lua_State* L, int property, int closure) {
         lua_pushvalue(L, 2);
         lua_rawget(L, -2);
     }
-    if (lua_tocfunction(L, -1) != &luabind::detail::property_tag) return false;
+    if (lua_tocfunction(L, -1) != &luabind::detail::property_tag) return Found::kOther;
     lua_getupvalue(L, -1, closure);
     const int first = kFirstProperty + property * kPropertyUpvalues;
-    return lua_rawequal(L, -1, lua_upvalueindex(first + (closure == 1 ? kGetter : kSetter))) != 0;
+    return lua_rawequal(L, -1, lua_upvalueindex(first + (closure == 1 ? kGetter : kSetter)))
+               ? Found::kQuick
+               : Found::kProperty;
 }
 
+// A hot key found under something else ends as luabind's lookup would
+// from there: a property's getter is called, any other value is the result.
 int frontIndex(lua_State* L) {
     const Front& front = *static_cast<const Front*>(lua_touserdata(L, lua_upvalueindex(kFront)));
     const int property = frontProperty(L, front);
-    if (property >= 0) {
-        if (lua_gettop(L) == 2 && findsQuick(L, property, 1) &&
-            front.properties[property].read(L, propertySlots(property)))
-            return 1;
+    if (property < 0 || lua_gettop(L) != 2) return front.index(L);
+    switch (find(L, property, 1)) {
+    case Found::kQuick:
+        if (front.properties[property].read(L, propertySlots(property))) return 1;
         lua_settop(L, 2);
+        return front.index(L);
+    case Found::kProperty:
+        lua_pushvalue(L, 1);
+        lua_call(L, 1, 1);
+        return 1;
+    case Found::kOther:
+        break;
     }
-    return front.index(L);
+    return 1;
 }
 
-// A value that is itself a property_tag function is stored, not handed to
-// the setter, by luabind; such a value is no instance, so the quick setter
-// never takes it.
+// A hot key found under another property with a setter calls that setter,
+// as luabind does; everything else (a read-only property, a value that is
+// itself a property_tag function, which luabind stores instead, members
+// that are no properties) goes to luabind's function.
 int frontNewindex(lua_State* L) {
     const Front& front = *static_cast<const Front*>(lua_touserdata(L, lua_upvalueindex(kFront)));
     const int property = frontProperty(L, front);
-    if (property >= 0) {
-        if (lua_gettop(L) == 3 && findsQuick(L, property, 2) &&
-            front.properties[property].write(L, 3, propertySlots(property)))
-            return 0;
-        lua_settop(L, 3);
+    if (property < 0 || lua_gettop(L) != 3) return front.newindex(L);
+    switch (find(L, property, 2)) {
+    case Found::kQuick:
+        if (front.properties[property].write(L, 3, propertySlots(property))) return 0;
+        break;
+    case Found::kProperty:
+        if (lua_isnil(L, -1) || lua_tocfunction(L, 3) == &luabind::detail::property_tag) break;
+        lua_pushvalue(L, 1);
+        lua_pushvalue(L, 3);
+        lua_call(L, 2, 0);
+        return 0;
+    case Found::kOther:
+        break;
     }
+    lua_settop(L, 3);
     return front.newindex(L);
 }
 
