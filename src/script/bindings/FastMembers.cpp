@@ -253,10 +253,10 @@ struct Front {
 
 // The quick property the key at index 2 names, or -1.
 int frontProperty(lua_State* L, const Front& front) {
-    if (lua_type(L, 1) != LUA_TUSERDATA || lua_type(L, 2) != LUA_TSTRING) return -1;
+    if (lua_type(L, 2) != LUA_TSTRING) return -1;
     const char* key = lua_tostring(L, 2);
     for (int i = 0; i < front.count; ++i)
-        if (front.properties[i].key == key) return i;
+        if (front.properties[i].key == key) return lua_type(L, 1) == LUA_TUSERDATA ? i : -1;
     return -1;
 }
 
