@@ -70,8 +70,8 @@ int onLuabindError(lua_State* L);
 
 // The state's allocator: frees on size 0, never moves a shrinking block,
 // keeps the old block when growing fails. `userData` is the state's
-// LuaBlockPool (a state made by initialize has one), or null for malloc
-// alone.
+// LuaBlockPool (a state made by initialize has one, but for sanitizer
+// builds), or null for malloc alone.
 void* allocate(void* userData, void* block, size_t oldSize, size_t newSize);
 
 // True when the file layer serves "lua://<path>" (a file refused by its
