@@ -73,7 +73,12 @@ protected:
         if (x11) {
             env.push_back("LSAN_OPTIONS=suppressions=" ZV_REFERENCE_DIR "/../x11-leaks.supp");
             program = "xvfb-run";
-            args.insert(args.begin(), {program, "-a", "-s", "-screen 0 1280x1024x24"});
+            // xvfb-run -a takes the first free display from its start number;
+            // two runs that start at once from the same number can pick the
+            // same one, so each test process starts from its own.
+            const std::string first = std::to_string(100 + getpid() % 800);
+            args.insert(args.begin(),
+                        {program, "-a", "-n", first, "-s", "-screen 0 1280x1024x24"});
         }
         std::vector<char*> argv, envp;
         for (std::string& a : args) argv.push_back(a.data());
