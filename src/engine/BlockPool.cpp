@@ -2,23 +2,7 @@
 
 #include <new>
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZV_POOL_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) && !defined(ZV_POOL_ASAN)
-#define ZV_POOL_ASAN 1
-#endif
-
-#ifdef ZV_POOL_ASAN
-#include <sanitizer/asan_interface.h>
-#define ZV_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
-#define ZV_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
-#else
-#define ZV_POISON(p, n) ((void)(p), (void)(n))
-#define ZV_UNPOISON(p, n) ((void)(p), (void)(n))
-#endif
+#include "engine/AddressSanitizer.h"
 
 namespace engine {
 
@@ -76,7 +60,7 @@ BlockPool& BlockPool::shared() {
     return *pool;
 }
 
-#ifdef ZV_POOL_ASAN
+#if ZV_ASAN
 bool BlockPool::s_sharedInUse = false;
 #else
 bool BlockPool::s_sharedInUse = true;

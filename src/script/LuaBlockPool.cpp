@@ -5,22 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define ZV_POOL_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZV_POOL_ASAN 1
-#endif
-#endif
+#include "engine/AddressSanitizer.h"
 
-#ifdef ZV_POOL_ASAN
-#include <sanitizer/asan_interface.h>
+#if ZV_ASAN
 #include <sanitizer/lsan_interface.h>
-#define ZV_POISON(at, size) ASAN_POISON_MEMORY_REGION(at, size)
-#define ZV_UNPOISON(at, size) ASAN_UNPOISON_MEMORY_REGION(at, size)
-#else
-#define ZV_POISON(at, size) ((void)(at), (void)(size))
-#define ZV_UNPOISON(at, size) ((void)(at), (void)(size))
 #endif
 
 namespace lua {
@@ -39,7 +27,7 @@ LuaBlockPool::LuaBlockPool(size_t reservedBytes) {
 LuaBlockPool::~LuaBlockPool() {
     if (!m_reserved) return;
     void* range = reinterpret_cast<void*>(m_base);
-#ifdef ZV_POOL_ASAN
+#if ZV_ASAN
     for (size_t at = 0; at < m_carved; at += kChunkBytes)
         __lsan_unregister_root_region(static_cast<char*>(range) + at, kChunkBytes);
     ZV_UNPOISON(range, m_carved);
@@ -114,7 +102,7 @@ void* LuaBlockPool::carve(size_t sizeClass) {
         m_chunkClass[m_carved / kChunkBytes] = static_cast<unsigned char>(sizeClass);
         m_carved += kChunkBytes;
         ZV_POISON(chunk, kChunkBytes);
-#ifdef ZV_POOL_ASAN
+#if ZV_ASAN
         __lsan_register_root_region(chunk, kChunkBytes);
 #endif
         m_next[sizeClass] = chunk;

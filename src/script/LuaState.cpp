@@ -20,6 +20,7 @@ extern "C" {
 #include "script/EvtModule.h"
 #include "script/InstanceOperators.h"
 #include "script/JsonModule.h"
+#include "engine/AddressSanitizer.h"
 #include "script/LuaBlockPool.h"
 #include "script/LuaCallbackInfo.h"
 #include "script/LuaScriptCaller.h"
@@ -44,19 +45,6 @@ bool g_ownsState = false;
 // Deleted only when that state is closed: a process that ends with the
 // state open keeps both, as the leak checker expects of reachable memory.
 LuaBlockPool* g_pool = nullptr;
-// Under AddressSanitizer the state we own takes its blocks from malloc, each
-// with its own red zones, and the leak checker needs no root regions for it
-// at exit; the pool's own tests run it under the sanitizer.
-#if defined(__SANITIZE_ADDRESS__)
-#define ZV_STATE_POOL 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZV_STATE_POOL 0
-#endif
-#endif
-#ifndef ZV_STATE_POOL
-#define ZV_STATE_POOL 1
-#endif
 bool g_rebootRequested = false;
 // True while "onLuaError" is being published.
 bool g_publishingError = false;
@@ -302,7 +290,10 @@ EventPublisher setEventPublisher(EventPublisher next) {
 
 bool initialize(bool remoteDebugger, lua_State* existing, const char* /*scriptFolder*/) {
     if (!existing) {
-        auto pool = ZV_STATE_POOL ? std::make_unique<LuaBlockPool>() : nullptr;
+        // Under AddressSanitizer the state takes its blocks from malloc, each
+        // with its own red zones, and the leak checker needs no root regions
+        // for it at exit; the pool's own tests run it under the sanitizer.
+        auto pool = !ZV_ASAN ? std::make_unique<LuaBlockPool>() : nullptr;
         lua_State* fresh = lua_newstate(allocate, pool.get());
         shutdownCurrent(true);
         if (!fresh) {
