@@ -17,6 +17,12 @@ if(ZV_SANITIZE)
   set(ZV_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_compile_options(${ZV_SANITIZER_FLAGS})
   add_link_options(${ZV_SANITIZER_FLAGS})
+  # The runtime's default options, in every executable (not in libraries,
+  # where the linker would leave them out).
+  add_library(zv_sanitizer_options OBJECT ${CMAKE_SOURCE_DIR}/src/engine/SanitizerOptions.cpp)
+  target_include_directories(zv_sanitizer_options PRIVATE ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(zv_options INTERFACE
+    "$<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:$<TARGET_OBJECTS:zv_sanitizer_options>>")
   if(ZV_FUZZ)
     # Coverage feedback for the fuzz targets from all of our code.
     add_compile_options(-fsanitize=fuzzer-no-link)
