@@ -254,15 +254,17 @@ int run(const Options& o) {
     const double swap = renderer.swapping;
     tick -= renderer.spent + swap;
 
-    engine::Game* game = engine.getCurrentGame();
-    const double collect = game ? collectAndSort(*game) : 0.0;
+    // The scene's peak, taken before the collect measurement below adds
+    // lists of its own that the scene never holds.
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
+    engine::Game* game = engine.getCurrentGame();
+    const double collect = game ? collectAndSort(*game) : 0.0;
 
     const double n = static_cast<double>(frames);
     std::printf("sprites %d motion %-7s presentation %-9s fps %7.1f | ms/frame: tick %6.2f "
                 "render %6.2f swap %6.2f collect %5.2f idle %6.2f threads %7.2f | faults/frame "
-                "%7.1f cpu %.2f peak_rss_mb %.0f\n",
+                "%7.1f cpu %.2f peak_rss_mb %.1f\n",
                 o.sprites, o.motion.c_str(), display && *display ? "x11" : "offscreen",
                 n / wall, 1e3 * tick / n, 1e3 * renderer.spent / n, 1e3 * swap / n,
                 1e3 * collect, 1e3 * (wall - mainCpu) / n, 1e3 * (cpu - mainCpu) / n,

@@ -252,8 +252,19 @@ void Renderer::collect(bool depthOn, Camera* camera, ActorBase* actor,
         int next;
     };
     constexpr int kPrefetchDistance = 6;
+    // Without depth every item goes to one list: room for an owner's
+    // children (an item each when they are leaves) and the owner is made
+    // once on the way down, so a flat scene's list grows in one step to its
+    // size rather than by doubling, which copies it and leaves up to half of
+    // it spare.
+    auto makeRoom = [depthOn, &blended](const ActorBase* owner) {
+        if (depthOn) return;
+        const size_t need = blended.size() + static_cast<size_t>(owner->getNumOwned()) + 1;
+        if (need > blended.capacity()) blended.reserve(std::max(need, 2 * blended.capacity()));
+    };
     std::vector<Level> levels;
     levels.reserve(16);
+    makeRoom(actor);
     levels.push_back({makeItem(actor, camera, parent, parentColour), 0});
     while (!levels.empty()) {
         Level& top = levels.back();
@@ -273,6 +284,7 @@ void Renderer::collect(bool depthOn, Camera* camera, ActorBase* actor,
                 continue;
             }
             RenderItem item = makeItem(child, camera, top.item.matrix, top.item.colour);
+            makeRoom(child);
             levels.push_back({item, 0}); // `top` is not used past this point
             continue;
         }
