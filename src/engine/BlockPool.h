@@ -22,7 +22,11 @@ namespace engine {
 
 class BlockPool {
 public:
-    static constexpr size_t kGranule = 16;
+    // Blocks are aligned to 8 bytes, all the pooled classes need (their
+    // widest members are pointers; none is over-aligned): a class of 88
+    // bytes, or a script-made one with luabind's 8-byte wrapper part added,
+    // takes its own size rather than the next multiple of 16.
+    static constexpr size_t kGranule = 8;
     static constexpr size_t kMaxBlock = 1024;
     static constexpr size_t kChunkBytes = 64 * 1024;
 

@@ -47,7 +47,8 @@ TEST(BlockPool, BlocksMadeTogetherLieTogetherAndNeverOverlap) {
             auto* p = static_cast<unsigned char*>(pool.allocate(size));
             EXPECT_EQ(address(p) % BlockPool::kGranule, 0u);
             if (!blocks.empty()) {
-                const size_t previous = (blocks.back().size + 15) / 16 * 16;
+                const size_t granule = BlockPool::kGranule;
+                const size_t previous = (blocks.back().size + granule - 1) / granule * granule;
                 if (address(p) != address(blocks.back().p) + previous) ++breaks;
             }
             std::memset(p, static_cast<int>(blocks.size() & 0xff), size);
@@ -68,19 +69,24 @@ TEST(BlockPool, BlocksMadeTogetherLieTogetherAndNeverOverlap) {
 // null releases pass through.
 TEST(BlockPool, FreedBlocksAreReusedWithinTheirSizeClass) {
     BlockPool pool;
-    void* a = pool.allocate(40);
-    void* b = pool.allocate(48);
-    void* c = pool.allocate(64);
-    pool.release(a, 40);
-    pool.release(b, 48);
-    EXPECT_NE(pool.allocate(64), a);
-    EXPECT_EQ(pool.allocate(33), b);
-    EXPECT_EQ(pool.allocate(48), a);
+    const size_t g = BlockPool::kGranule;
+    // a and b share the class of 5 granules; c is in the next class up.
+    void* a = pool.allocate(4 * g + 1);
+    void* b = pool.allocate(5 * g);
+    void* c = pool.allocate(5 * g + 1);
+    pool.release(a, 4 * g + 1);
+    pool.release(b, 5 * g);
+    void* next = pool.allocate(5 * g + 1);
+    EXPECT_NE(next, a);
+    EXPECT_NE(next, b);
+    EXPECT_EQ(pool.allocate(4 * g + 2), b);
+    EXPECT_EQ(pool.allocate(5 * g), a);
     void* large = pool.allocate(BlockPool::kMaxBlock + 1);
     std::memset(large, 1, BlockPool::kMaxBlock + 1);
     pool.release(large, BlockPool::kMaxBlock + 1);
     pool.release(nullptr, 16);
-    pool.release(c, 64);
+    pool.release(c, 5 * g + 1);
+    pool.release(next, 5 * g + 1);
 }
 
 #ifdef ZV_TEST_ASAN

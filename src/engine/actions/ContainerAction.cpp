@@ -6,6 +6,10 @@ namespace engine::actions {
 
 ZV_DEFINE_CLASS(ContainerAction, Action, "ContainerAction")
 
+// Scenes hold several containers per actor: the fields are ordered so that
+// one takes 80 bytes of the block pool.
+static_assert(sizeof(ContainerAction) <= 80, "a container grew past 80 bytes");
+
 ContainerAction::~ContainerAction() {
     releaseAnchor();
     Children children;
@@ -67,7 +71,7 @@ bool ContainerAction::addAction(Action* action) {
     // Raise the nesting recorded on the way up (kept as an upper bound).
     int32_t level = nestingOf(action) + 1;
     for (ContainerAction* c = this; c && c->m_nesting < level; c = c->getOwner(), ++level)
-        c->m_nesting = level;
+        c->m_nesting = static_cast<int16_t>(level); // at most kMaxNesting (refusal)
     return true;
 }
 

@@ -89,8 +89,16 @@ protected:
 
     // The children's array comes from the pool too, beside the actions.
     using Children = std::vector<Action*, SharedPoolAllocator<Action*>>;
-    Children m_children;
+
+private:
+    // Levels of containers from this one down (1 when it holds no container);
+    // an upper bound once a clear shrank a subtree below this one. At most
+    // kMaxNesting. First, so that it takes the bytes after Action's own.
+    int16_t m_nesting = 1;
+
+protected:
     uint32_t m_index = 0;
+    Children m_children;
 
 private:
     // Why `action` cannot be adopted, or null when it can (or is a child).
@@ -105,9 +113,6 @@ private:
     int32_t m_updating = 0;
     // Bumped by every clearActions; a walk compares it to notice a clear.
     uint32_t m_generation = 0;
-    // Levels of containers from this one down (1 when it holds no container);
-    // an upper bound once a clear shrank a subtree below this one.
-    int32_t m_nesting = 1;
     // Children detached by clearActions during an update; deleted when the
     // outermost update returns (or with the container). Made when first needed.
     std::unique_ptr<std::vector<Action*>> m_graveyard;
