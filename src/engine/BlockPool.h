@@ -73,6 +73,7 @@ private:
 // shared pool is bypassed), for the containers inside pooled objects.
 template <class T>
 struct SharedPoolAllocator {
+    static_assert(alignof(T) <= BlockPool::kGranule, "the pool's blocks are not aligned for T");
     using value_type = T;
     SharedPoolAllocator() = default;
     template <class U>
