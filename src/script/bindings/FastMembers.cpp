@@ -150,7 +150,8 @@ struct ClassCall {
     lua_CFunction general; // luabind's __call (it takes no upvalues)
     int count;
     struct Class {
-        const void* cls; // the class_rep
+        const void* cls;  // the class_rep
+        const void* init; // identity of its quick __init
         QuickConstruct construct;
     } classes[kMaxClasses];
 };
@@ -167,11 +168,15 @@ int quickClassCall(lua_State* L) {
         const ValueSlots slots{lua_upvalueindex(first + kClassTable),
                                lua_upvalueindex(kCallMetatable),
                                lua_upvalueindex(first + kClassRep),
-                               lua_upvalueindex(kCallFinalizeKey)};
+                               lua_upvalueindex(kCallFinalizeKey),
+                               0,
+                               nullptr,
+                               nullptr,
+                               call.classes[i].cls};
         const int top = lua_gettop(L);
         lua_pushvalue(L, lua_upvalueindex(kInitKey));
         lua_rawget(L, slots.table);
-        const bool quickInit = lua_rawequal(L, -1, lua_upvalueindex(first + kClassInit)) != 0;
+        const bool quickInit = lua_topointer(L, -1) == call.classes[i].init;
         lua_pop(L, 1);
         if (quickInit && quietValuesAllowed(L, slots) &&
             call.classes[i].construct(L, 2, top - 1, slots))
@@ -201,12 +206,13 @@ void installClassCall(lua_State* L, int classes) {
     for (int i = 1; i <= count; ++i) {
         lua_rawgeti(L, classes, i);
         lua_rawgeti(L, -1, 4);
-        call->classes[i - 1] = {nullptr,
+        call->classes[i - 1] = {nullptr, nullptr,
                                 *static_cast<const QuickConstruct*>(lua_touserdata(L, -1))};
         lua_pop(L, 1);
         for (int field = 1; field <= kClassUpvalues; ++field)
             lua_rawgeti(L, -field, field);
         call->classes[i - 1].cls = lua_touserdata(L, -kClassUpvalues + kClassRep);
+        call->classes[i - 1].init = lua_topointer(L, -kClassUpvalues + kClassInit);
         lua_remove(L, -kClassUpvalues - 1);
     }
     lua_pushcclosure(L, &quickClassCall, upvalues);
@@ -243,11 +249,19 @@ enum PropertyUpvalue : int {
 struct Front {
     lua_CFunction index;
     lua_CFunction newindex;
+    // Identities of the quiet metatable and luabind's instance metatable.
+    const void* quiet;
+    const void* instances;
     int count;
     struct Property {
         const char* key; // the interned key string
         QuickRead read;
         QuickWrite write;
+        // Identities of the quick getter and setter closures and of the
+        // value class's class_rep.
+        const void* getter;
+        const void* setter;
+        const void* cls;
     } properties[kMaxProperties];
 };
 
@@ -260,11 +274,16 @@ int frontProperty(lua_State* L, const Front& front) {
     return -1;
 }
 
-ValueSlots propertySlots(int property) {
+ValueSlots propertySlots(const Front& front, int property) {
     const int first = kFirstProperty + property * kPropertyUpvalues;
-    return {lua_upvalueindex(first + kPropertyTable), lua_upvalueindex(kFrontMetatable),
-            lua_upvalueindex(first + kPropertyClass), lua_upvalueindex(kFrontFinalizeKey),
-            lua_upvalueindex(kFrontInstances)};
+    return {lua_upvalueindex(first + kPropertyTable),
+            lua_upvalueindex(kFrontMetatable),
+            lua_upvalueindex(first + kPropertyClass),
+            lua_upvalueindex(kFrontFinalizeKey),
+            lua_upvalueindex(kFrontInstances),
+            front.instances,
+            front.quiet,
+            front.properties[property].cls};
 }
 
 // What luabind finds under the key at index 2 for the instance at index 1.
@@ -276,7 +295,7 @@ enum class Found {
 
 // Looks the key up as luabind does (pushing the tables it looked in too)
 // for the getter (`closure` 1) or the setter (2) of quick `property`.
-Found find(lua_State* L, int property, int closure) {
+Found find(lua_State* L, const Front::Property& property, int closure) {
     lua_getfenv(L, 1);
     lua_pushvalue(L, 2);
     lua_rawget(L, -2);
@@ -286,8 +305,7 @@ Found find(lua_State* L, int property, int closure) {
     }
     if (lua_tocfunction(L, -1) != &luabind::detail::property_tag) return Found::kOther;
     lua_getupvalue(L, -1, closure);
-    const int first = kFirstProperty + property * kPropertyUpvalues;
-    return lua_rawequal(L, -1, lua_upvalueindex(first + (closure == 1 ? kGetter : kSetter)))
+    return lua_topointer(L, -1) == (closure == 1 ? property.getter : property.setter)
                ? Found::kQuick
                : Found::kProperty;
 }
@@ -298,9 +316,9 @@ int frontIndex(lua_State* L) {
     const Front& front = *static_cast<const Front*>(lua_touserdata(L, lua_upvalueindex(kFront)));
     const int property = frontProperty(L, front);
     if (property < 0 || lua_gettop(L) != 2) return front.index(L);
-    switch (find(L, property, 1)) {
+    switch (find(L, front.properties[property], 1)) {
     case Found::kQuick:
-        if (front.properties[property].read(L, propertySlots(property))) return 1;
+        if (front.properties[property].read(L, propertySlots(front, property))) return 1;
         lua_settop(L, 2);
         return front.index(L);
     case Found::kProperty:
@@ -321,9 +339,9 @@ int frontNewindex(lua_State* L) {
     const Front& front = *static_cast<const Front*>(lua_touserdata(L, lua_upvalueindex(kFront)));
     const int property = frontProperty(L, front);
     if (property < 0 || lua_gettop(L) != 3) return front.newindex(L);
-    switch (find(L, property, 2)) {
+    switch (find(L, front.properties[property], 2)) {
     case Found::kQuick:
-        if (front.properties[property].write(L, 3, propertySlots(property))) return 0;
+        if (front.properties[property].write(L, 3, propertySlots(front, property))) return 0;
         break;
     case Found::kProperty:
         if (lua_isnil(L, -1) || lua_tocfunction(L, 3) == &luabind::detail::property_tag) break;
@@ -362,10 +380,12 @@ void installFront(lua_State* L) {
     auto* front = static_cast<Front*>(lua_newuserdata(L, sizeof(Front)));
     lua_rawgeti(L, state, kIndex);
     lua_rawgeti(L, state, kNewindex);
-    *front = Front{lua_tocfunction(L, -2), lua_tocfunction(L, -1), count, {}};
+    *front = Front{lua_tocfunction(L, -2), lua_tocfunction(L, -1), nullptr,
+                   lua_topointer(L, top + 2), count, {}};
     lua_pop(L, 2);
     if (!front->index || !front->newindex) luaL_error(L, "quick members: unexpected metatable");
     lua_rawgeti(L, state, kQuiet);
+    front->quiet = lua_topointer(L, -1);
     lua_pushliteral(L, "__finalize");
     lua_pushvalue(L, top + 2);
     for (int i = 1; i <= count; ++i) {
@@ -377,8 +397,12 @@ void installFront(lua_State* L) {
         for (int field = 0; field < kPropertyUpvalues; ++field)
             lua_rawgeti(L, entry, field + 1);
         lua_remove(L, entry);
-        front->properties[i - 1] = {lua_tostring(L, -kPropertyUpvalues + kKey), code->read,
-                                    code->write};
+        front->properties[i - 1] = {lua_tostring(L, -kPropertyUpvalues + kKey),
+                                    code->read,
+                                    code->write,
+                                    lua_topointer(L, -kPropertyUpvalues + kGetter),
+                                    lua_topointer(L, -kPropertyUpvalues + kSetter),
+                                    lua_touserdata(L, -kPropertyUpvalues + kPropertyClass)};
     }
     // Both functions close over the same upvalues: copy them once more.
     for (int i = 0; i < upvalues; ++i)

@@ -106,6 +106,12 @@ struct ValueSlots {
     int finalizeKey;
     // luabind's instance metatable, when known (0: not).
     int instances = 0;
+    // Where known, the identities (lua_topointer) of luabind's instance
+    // metatable, the quiet metatable and the class_rep, which the caller
+    // keeps alive: compared without touching the stack.
+    const void* instancesId = nullptr;
+    const void* metatableId = nullptr;
+    const void* clsId = nullptr;
 };
 
 // The value class among the upvalues of the running quick function.
@@ -125,6 +131,8 @@ inline bool quietValuesAllowed(lua_State* L, const ValueSlots& slots) {
 }
 
 inline luabind::detail::class_rep* valueClass(lua_State* L, const ValueSlots& slots) {
+    if (slots.clsId)
+        return static_cast<luabind::detail::class_rep*>(const_cast<void*>(slots.clsId));
     return static_cast<luabind::detail::class_rep*>(lua_touserdata(L, slots.cls));
 }
 
@@ -161,7 +169,13 @@ inline bool readNumbers(lua_State* L, int first, int count, float* numbers) {
 inline luabind::detail::object_rep* instanceAt(lua_State* L, int index, const ValueSlots& slots) {
     if (!slots.instances) return luabind::detail::get_instance(L, index);
     if (!lua_getmetatable(L, index)) return nullptr;
-    const bool known = lua_rawequal(L, -1, slots.instances) || lua_rawequal(L, -1, slots.metatable);
+    bool known;
+    if (slots.instancesId) {
+        const void* metatable = lua_topointer(L, -1);
+        known = metatable == slots.instancesId || metatable == slots.metatableId;
+    } else {
+        known = lua_rawequal(L, -1, slots.instances) || lua_rawequal(L, -1, slots.metatable);
+    }
     lua_pop(L, 1);
     return known ? static_cast<luabind::detail::object_rep*>(lua_touserdata(L, index)) : nullptr;
 }
