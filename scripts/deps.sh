@@ -54,7 +54,7 @@ fi
 # own Debian entries (as deb-src), with private state and cache folders, so
 # the machine's apt configuration stays as it is. apt checks every download
 # against the signed index.
-RECIPE_VERSION=4   # bump when the build recipe below changes
+RECIPE_VERSION=5   # bump when the build recipe below changes
 STAMP="$PREFIX/.built-$RECIPE_VERSION"
 if [ -f "$STAMP" ] && [ -f "$PREFIX/lib/liblua.a" ] && [ -f "$PREFIX/lib/libluabind.a" ]; then
   exit 0
@@ -125,14 +125,15 @@ sed -i \
   -e 's/^#define LUA_NUMBER[[:space:]]\{1,\}double$/#define LUA_NUMBER\tfloat/' \
   -e 's/^#define LUA_NUMBER_SCAN[[:space:]].*$/#define LUA_NUMBER_SCAN\t\t"%f"/' \
   -e 's/^#define LUA_NUMBER_FMT[[:space:]].*$/#define LUA_NUMBER_FMT\t\t"%.7g"/' \
-  -e 's/^#define LUAI_USER_ALIGNMENT_T[[:space:]].*$/#define LUAI_USER_ALIGNMENT_T\tunion { double u; void *s; long l; long double ld; }/' \
   "$CONF"
 grep -q '^#define LUA_NUMBER[[:space:]]float$' "$CONF" || die "luaconf.h: LUA_NUMBER not switched to float"
 grep -q '^#define LUAI_UACNUMBER[[:space:]]double$' "$CONF" || die "luaconf.h: LUAI_UACNUMBER is not double"
 grep -q '^#define LUA_NUMBER_DOUBLE' "$CONF" && die "luaconf.h: LUA_NUMBER_DOUBLE still defined"
 grep -q 'LUA_NUMBER_FMT[[:space:]]*"%.7g"' "$CONF" || die "luaconf.h: print format not set"
-# luabind places objects that need 16-byte alignment in userdata.
-grep -q '^#define LUAI_USER_ALIGNMENT_T.*long double' "$CONF" || die "luaconf.h: userdata alignment not raised"
+# Userdata keep Lua's own 8-byte alignment: luabind's instance part is built
+# for that below, so an instance takes 96 bytes rather than 112.
+grep -q '^#define LUAI_USER_ALIGNMENT_T[[:space:]]*union { double u; void \*s; long l; }$' "$CONF" \
+  || die "luaconf.h: userdata alignment is not Lua's 8 bytes"
 # 'posix' leaves out LUA_USE_DLOPEN: scripts cannot load native code.
 make -C "$LUADIR/src" -j"$JOBS" posix \
   MYCFLAGS="-fPIC -O2 -g" >"$BUILD/lua-build.log" 2>&1 || { tail -30 "$BUILD/lua-build.log"; die "Lua build failed"; }
@@ -157,6 +158,14 @@ if [ -n "$DEBTAR" ]; then
     done < "$LBDIR/debian/patches/series"
   fi
 fi
+# The buffer inside each instance (luabind's object_rep) that holds the
+# instance's holder: aligned to 8 bytes, all its holders need (pointers and
+# small values), rather than to long double's 16, which padded every instance
+# from 56 to 64 bytes and asked Lua for 16-byte aligned userdata.
+OBJREP="$LBDIR/luabind/detail/object_rep.hpp"
+sed -i 's/boost::aligned_storage<instance_buffer_size> m_instance_buffer;/boost::aligned_storage<instance_buffer_size, 8> m_instance_buffer;/' "$OBJREP"
+grep -q 'aligned_storage<instance_buffer_size, 8> m_instance_buffer;' "$OBJREP" \
+  || die "luabind: object_rep's instance buffer not set to 8-byte alignment"
 # Only the library is wanted: the documentation folder asks git about the
 # surrounding checkout, which is ours, not luabind's.
 sed -i 's/^[[:space:]]*add_subdirectory(doc)/# &/' "$LBDIR/CMakeLists.txt"

@@ -21,6 +21,13 @@ extern "C" {
 
 namespace lua {
 
+// scripts/deps.sh builds luabind with an instance buffer aligned to 8 bytes
+// and Lua with its own 8-byte userdata alignment: a script value of an
+// engine object (Lua's 40-byte header and this part) takes 96 bytes.
+static_assert(sizeof(luabind::detail::object_rep) == 56 &&
+                  alignof(luabind::detail::object_rep) == 8,
+              "luabind is not built by scripts/deps.sh's recipe");
+
 namespace {
 
 // Registry keys of the two tables of script values of script-made objects:

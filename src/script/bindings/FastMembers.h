@@ -70,7 +70,11 @@ enum Upvalue : int {
 template <class V>
 class InlineHolder final : public luabind::detail::instance_holder {
 public:
-    explicit InlineHolder(const V& value) : instance_holder(false), m_value(value) {}
+    explicit InlineHolder(const V& value) : instance_holder(false), m_value(value) {
+        // The instance buffer is aligned to 8 bytes only (scripts/deps.sh).
+        static_assert(alignof(V) <= alignof(luabind::detail::object_rep),
+                      "the instance buffer is not aligned for V");
+    }
 
     std::pair<void*, int> get(luabind::detail::cast_graph const& casts,
                               luabind::detail::class_id target) const override {
