@@ -37,6 +37,16 @@ namespace {
 char g_selvesTag;
 char g_keptTag;
 
+// The kept table is a table of pages: kept slot s is entry
+// (s - 1) % kKeptPage + 1 of the page at (s - 1) / kKeptPage + 1. A page is
+// made with room for exactly kKeptPage entries and only ever gets keys in
+// that range, so its array never grows, where one flat table's array
+// doubles to the next power of two above the slots in use (a scene that
+// hands 80,000 script-made objects to the engine left 51,072 entries,
+// about 0.8 MB, unused). The weak table stays flat: it holds only the
+// values of objects not handed over yet.
+constexpr uint32_t kKeptPage = 1024;
+
 // Pushes the table under `tag` in the registry, or nil when it is not made
 // yet.
 void pushTable(lua_State* L, char* tag) {
@@ -44,8 +54,7 @@ void pushTable(lua_State* L, char* tag) {
     lua_rawget(L, LUA_REGISTRYINDEX);
 }
 
-// Makes both tables of `L`'s state (once): only here may making them run
-// the collector, while no slot is being written.
+// Makes both tables of `L`'s state (once).
 void makeTables(lua_State* L) {
     pushTable(L, &g_keptTag);
     const bool made = lua_istable(L, -1);
@@ -63,13 +72,45 @@ void makeTables(lua_State* L) {
     lua_rawset(L, LUA_REGISTRYINDEX);
 }
 
-// Sets slot `slot` of the table under `tag` to the value on top of `L`'s
-// stack (popped); nothing when the table is not there.
-void setSlot(lua_State* L, char* tag, uint32_t slot) {
-    pushTable(L, tag);
+char* tagOf(bool kept) {
+    return kept ? &g_keptTag : &g_selvesTag;
+}
+
+// Pushes the table that holds `slot` of the kept (`kept`) or the weak table
+// and returns the slot's key in it: the weak table itself, or the kept
+// slot's page, made when `make` is set and it is missing. Pushes nil
+// instead when there is no such table.
+int pushHolder(lua_State* L, bool kept, uint32_t slot, bool make) {
+    pushTable(L, tagOf(kept));
+    if (!kept || !lua_istable(L, -1)) return static_cast<int>(slot);
+    const int page = static_cast<int>((slot - 1) / kKeptPage + 1);
+    const int entry = static_cast<int>((slot - 1) % kKeptPage + 1);
+    lua_rawgeti(L, -1, page);
+    if (!lua_istable(L, -1) && make) {
+        lua_pop(L, 1);
+        lua_createtable(L, static_cast<int>(kKeptPage), 0);
+        // Making it may have run the collector, and a finaliser that made
+        // this page meanwhile: then that one is the page.
+        lua_rawgeti(L, -2, page);
+        if (lua_istable(L, -1)) {
+            lua_remove(L, -2);
+        } else {
+            lua_pop(L, 1);
+            lua_pushvalue(L, -1);
+            lua_rawseti(L, -3, page);
+        }
+    }
+    lua_remove(L, -2);
+    return entry;
+}
+
+// Sets `slot` of the kept (`kept`) or the weak table to the value on top of
+// `L`'s stack (popped); nothing when the table is not there.
+void setSlot(lua_State* L, bool kept, uint32_t slot) {
+    const int entry = pushHolder(L, kept, slot, !lua_isnil(L, -1));
     if (lua_istable(L, -1)) {
         lua_insert(L, -2);
-        lua_rawseti(L, -2, static_cast<int>(slot));
+        lua_rawseti(L, -2, entry);
     } else {
         lua_pop(L, 1);
     }
@@ -89,10 +130,6 @@ Slots& slotsOf(bool kept) {
     static auto* selves = new Slots();
     static auto* keptOnes = new Slots();
     return kept ? *keptOnes : *selves;
-}
-
-char* tagOf(bool kept) {
-    return kept ? &g_keptTag : &g_selvesTag;
 }
 
 // A free slot of the state of `generation`, or 0 when none is left.
@@ -215,7 +252,7 @@ ScriptObjectBase::~ScriptObjectBase() {
     lua_State* L = state;
     if (!isAttached() || !lua_checkstack(L, 3)) return;
     lua_pushnil(L);
-    setSlot(L, tagOf(m_kept), m_slot);
+    setSlot(L, m_kept, m_slot);
     freeSlot(slotsOf(m_kept), m_generation, m_slot);
 }
 
@@ -238,14 +275,14 @@ void ScriptObjectBase::attachSelf(lua_State* L, int index) {
         m_generation = generation;
     }
     lua_pushvalue(L, index);
-    setSlot(L, tagOf(m_kept), m_slot);
+    setSlot(L, m_kept, m_slot);
 }
 
 bool ScriptObjectBase::pushSelf(lua_State* L) const {
     if (!isAttached()) return false;
-    pushTable(L, tagOf(m_kept));
+    const int entry = pushHolder(L, m_kept, m_slot, false);
     if (lua_istable(L, -1)) {
-        lua_rawgeti(L, -1, static_cast<int>(m_slot));
+        lua_rawgeti(L, -1, entry);
         lua_remove(L, -2);
         if (lua_isuserdata(L, -1)) return true;
     }
@@ -255,16 +292,16 @@ bool ScriptObjectBase::pushSelf(lua_State* L) const {
 
 void ScriptObjectBase::moveSelf(bool kept) {
     lua_State* L = state;
-    if (!L || !isAttached() || m_kept == kept || !lua_checkstack(L, 4)) return;
+    if (!L || !isAttached() || m_kept == kept || !lua_checkstack(L, 5)) return;
     if (!pushSelf(L)) return; // collected: nothing to hold
     const uint32_t slot = takeSlot(slotsOf(kept), m_generation);
     if (slot == 0) {
         lua_pop(L, 1);
         return;
     }
-    setSlot(L, tagOf(kept), slot);
+    setSlot(L, kept, slot);
     lua_pushnil(L);
-    setSlot(L, tagOf(m_kept), m_slot);
+    setSlot(L, m_kept, m_slot);
     freeSlot(slotsOf(m_kept), m_generation, m_slot);
     m_slot = slot;
     m_kept = kept;

@@ -254,6 +254,36 @@ TEST_F(ScriptPtrTest, ScriptDerivedObjectKeepsItsScriptSideWhileTheEngineHoldsIt
     EXPECT_EQ(run("assert(seen.extra == 7)"), "ok");
 }
 
+TEST_F(ScriptPtrTest, ValuesHandedOverWhileTheirHoldingTableGrowsAreKept) {
+    // 1,024 handed-over values fill the first part of the engine-held
+    // values; `last` starts a new part, and making that part runs the
+    // collector (a full cycle at every allocation, with these settings),
+    // whose finaliser hands `spare` over into the same new part.
+    ASSERT_EQ(run("class 'Fin' (Probe)\n"
+                  "function Fin:__init() Probe.__init(self) end\n"
+                  "function Fin:__finalize() finalised = true; keep(spare) end\n"
+                  "for i = 1, 1024 do local p = Probe(); p.tag = i; keep(p) end\n"
+                  "spare = Probe(); spare.tag = 'spare'\n"
+                  "last = Probe(); last.tag = 'last'\n"
+                  "collectgarbage('setpause', 0); collectgarbage('setstepmul', 1000000); collectgarbage()\n"
+                  "do local fin = Fin() end\n"
+                  // The registers that held it, nil: no stale copy keeps it.
+                  "local n1, n2, n3, n4, n5, n6, n7, n8 = nil\n"
+                  "keep(last)\n"
+                  "collectgarbage('setpause', 200); collectgarbage('setstepmul', 200)\n"
+                  "assert(finalised, 'the finaliser did not run while `last` was handed over')\n"
+                  "spare, last = nil, nil"),
+              "ok");
+    collect();
+    EXPECT_EQ(Probe::deleted, 1); // `fin`
+    EXPECT_EQ(run("for i = 1, 1024 do\n"
+                  "  assert(owned(root, i - 1).tag == i, 'lost the value of ' .. i)\n"
+                  "end\n"
+                  "assert(owned(root, 1024).tag == 'last', 'lost the value of last')\n"
+                  "assert(owned(root, 1025).tag == 'spare', 'lost the value of spare')"),
+              "ok");
+}
+
 TEST_F(ScriptPtrTest, ObjectMadeInsideACoroutineKeepsItsValueAfterIt) {
     ASSERT_EQ(
         run("local co = coroutine.wrap(function() local p = Probe(); p.tag = 'co'; keep(p) end)\n"
