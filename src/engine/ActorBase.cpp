@@ -14,6 +14,9 @@ namespace engine {
 
 ZV_DEFINE_CLASS(ActorBase, class_base, "ActorBase")
 
+// Scenes hold thousands of actors: see the order of the private fields.
+static_assert(sizeof(ActorBase) <= 216, "an actor grew past 216 bytes");
+
 namespace {
 constexpr float kPi = 3.1415927f;
 

@@ -225,17 +225,19 @@ private:
     // Lets go of the current mesh (handing a dynamic one back).
     void releaseMesh();
 
+    // The flags sit beside the id, in the bytes its alignment leaves, so
+    // that an actor takes 216 bytes (a sprite 224) rather than 232 (240).
     const int32_t m_id;
-    ActorBase* m_owner = nullptr;
-    std::vector<ActorBase*> m_owned;
     bool m_destroyed = false;
     bool m_inDestroy = false;
+    bool m_hidden = false;
+    bool m_hiddenRecursive = false;
+    ActorBase* m_owner = nullptr;
+    std::vector<ActorBase*> m_owned;
     // Set by the destroy walk of an owner for the one call of destroy it
     // makes on this actor: that call hands this actor's list to the walk
     // instead of walking it itself. Null otherwise.
     DestroyWalk* m_destroyWalk = nullptr;
-    bool m_hidden = false;
-    bool m_hiddenRecursive = false;
     std::unique_ptr<actions::SequenceAction> m_actions;
     std::unique_ptr<ActorTexture> m_texture;
     std::shared_ptr<ActorMesh> m_mesh;

@@ -4,6 +4,9 @@ namespace engine {
 
 ZV_DEFINE_CLASS(SpriteActor, ActorBase, "SpriteActor")
 
+// The size takes the bytes right after the actor's own.
+static_assert(sizeof(SpriteActor) <= 224, "a sprite grew past 224 bytes");
+
 void SpriteActor::initialize() {
     ActorBase::initialize();
     size = Vector2<float>(0.0f, 0.0f);
