@@ -7,8 +7,8 @@ namespace engine::actions {
 ZV_DEFINE_CLASS(ContainerAction, Action, "ContainerAction")
 
 // Scenes hold several containers per actor: the fields are ordered so that
-// one takes 80 bytes of the block pool.
-static_assert(sizeof(ContainerAction) <= 80, "a container grew past 80 bytes");
+// one takes 72 bytes of the block pool.
+static_assert(sizeof(ContainerAction) <= 72, "a container grew past 72 bytes");
 
 ContainerAction::~ContainerAction() {
     releaseAnchor();

@@ -15,8 +15,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/BlockPool.h"
 #include "engine/actions/Action.h"
+#include "engine/actions/ChildActions.h"
 
 namespace engine::actions {
 
@@ -87,8 +87,9 @@ protected:
     // discarded by a callback during the call.
     bool runChild(Action* child, float dt, bool startFirst);
 
-    // The children's array comes from the pool too, beside the actions.
-    using Children = std::vector<Action*, SharedPoolAllocator<Action*>>;
+    // The children's array comes from the pool too, beside the actions (a
+    // single child is held in the list itself).
+    using Children = ChildActions;
 
 private:
     // Levels of containers from this one down (1 when it holds no container);
