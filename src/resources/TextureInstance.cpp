@@ -2,11 +2,23 @@
 
 #include <GL/gl.h>
 
+#include "engine/BlockPool.h"
+
 namespace engine {
 
 ZV_DEFINE_CLASS(TextureInstance, class_base, "TextureInstance")
 
 TextureInstance::TextureInstance(TexturePtr texture) : m_texture(std::move(texture)) {}
+
+void* TextureInstance::operator new(size_t size) {
+    if (!BlockPool::usesSharedPool()) return ::operator new(size);
+    return BlockPool::shared().allocate(size);
+}
+
+void TextureInstance::operator delete(void* block, size_t size) {
+    if (!BlockPool::usesSharedPool()) return ::operator delete(block);
+    BlockPool::shared().release(block, size);
+}
 
 TextureInstance::~TextureInstance() {
     releaseAnchor();

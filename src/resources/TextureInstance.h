@@ -6,6 +6,7 @@
 // hold it through its engine-side view, ActorTexture. Anchored, so that weak
 // references (a script's) read null once the instance is deleted.
 
+#include <cstddef>
 #include <memory>
 
 #include "engine/ActorTexture.h"
@@ -23,6 +24,13 @@ public:
     explicit TextureInstance(TexturePtr texture);
     // Weak references read null from the start of destruction.
     ~TextureInstance() override;
+
+    // From the engine's block pool (BlockPool.h), as actors are: every
+    // sprite has an instance of its own, which the renderer reads beside
+    // the sprite, and a pool block takes its own size where a heap block
+    // adds a header.
+    static void* operator new(size_t size);
+    static void operator delete(void* block, size_t size);
 
     // The texture state (bindTexture), then the texture's matrix loaded into
     // the GL_TEXTURE matrix stack; the matrix mode is left at GL_TEXTURE.
