@@ -13,7 +13,7 @@
 //
 //   sprites_bench [--sprites N] [--motion actions|lua] [--warmup S]
 //                 [--seconds S] [--no-allocator-tuning] [--no-batching]
-//                 [--no-block-pool] [--present-at-once]
+//                 [--no-block-pool] [--present-at-once] [--memory-phases]
 //
 // Without arguments (as `make bench` runs it) it runs 1,000 sprites with
 // each motion for a second. Prints one line per run: frames per second (of
@@ -31,12 +31,18 @@
 // (threads: with a software rasteriser, its worker threads, so the cost of
 // rasterising a frame); and the minor page faults per frame, the process's
 // CPU time over wall time, and the peak resident memory.
+// --memory-phases first prints a line per phase of the run (window made,
+// script state made, game created with its sprites, first frame drawn,
+// end of the measured frames): the resident memory, the general heap's
+// bytes in use and the Lua state's, in MiB, to tell when the peak is
+// reached and what holds it.
 //
 // The presentation follows the environment: SDL's offscreen driver when
 // DISPLAY is empty, else the X server named there (bench/sprites_peer.sh
 // runs both paths and the peer engine).
 
 #include <SDL.h>
+#include <malloc.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -119,6 +125,7 @@ struct Options {
     bool batching = true;
     bool blockPool = true;
     bool presentAtOnce = false;
+    bool memoryPhases = false;
 };
 
 bool parse(int argc, char** argv, Options& o, bool& defaults) {
@@ -142,6 +149,8 @@ bool parse(int argc, char** argv, Options& o, bool& defaults) {
             o.blockPool = false;
         else if (a == "--present-at-once")
             o.presentAtOnce = true;
+        else if (a == "--memory-phases")
+            o.memoryPhases = true;
         else
             return false;
     }
@@ -158,6 +167,29 @@ double cpuSeconds() {
     timespec ts{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+// The resident memory now, in KiB (0 when unknown).
+long residentKiB() {
+    long kib = 0;
+    if (FILE* status = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status))
+            if (std::sscanf(line, "VmRSS: %ld", &kib) == 1) break;
+        std::fclose(status);
+    }
+    return kib;
+}
+
+// One line of --memory-phases.
+void printMemory(bool on, const char* phase) {
+    if (!on) return;
+    const struct mallinfo2 heap = mallinfo2();
+    const int luaKiB = lua::state ? lua_gc(lua::state, LUA_GCCOUNT, 0) : 0;
+    std::printf("memory %-8s rss_mb %6.1f heap_in_use_mb %6.1f lua_mb %6.1f\n", phase,
+                static_cast<double>(residentKiB()) / 1024.0,
+                static_cast<double>(heap.uordblks) / (1024.0 * 1024.0),
+                static_cast<double>(luaKiB) / 1024.0);
 }
 
 // Mean time of collecting and sorting the current game's scene.
@@ -197,6 +229,7 @@ int run(const Options& o) {
     }
     SDL_GL_SetSwapInterval(0);
     platform::RunLoop loop;
+    printMemory(o.memoryPhases, "window");
 
     timer::start();
     engine::Files::get().setResourceFolder(ZV_BENCH_DIR "/sprites");
@@ -206,6 +239,7 @@ int run(const Options& o) {
         std::fprintf(stderr, "sprites_bench: no Lua state\n");
         return 1;
     }
+    printMemory(o.memoryPhases, "script");
     lua_pushnumber(lua::state, static_cast<lua_Number>(o.sprites));
     lua_setglobal(lua::state, "sprite_count");
     lua_pushstring(lua::state, o.motion.c_str());
@@ -221,12 +255,14 @@ int run(const Options& o) {
     engine.setRenderer(&renderer);
     engine.initialize();
     engine.created();
+    printMemory(o.memoryPhases, "created");
 
     const double warmupEnd = seconds() + o.warmup;
-    while (seconds() < warmupEnd) {
+    for (bool first = true; seconds() < warmupEnd; first = false) {
         loop.pumpEvents();
         engine.runFrame();
         presenter.finishTurn(!o.presentAtOnce);
+        if (first) printMemory(o.memoryPhases, "frame");
     }
 
     long frames = 0;
@@ -258,6 +294,7 @@ int run(const Options& o) {
     // lists of its own that the scene never holds.
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
+    printMemory(o.memoryPhases, "end");
     engine::Game* game = engine.getCurrentGame();
     const double collect = game ? collectAndSort(*game) : 0.0;
 
@@ -282,7 +319,7 @@ int main(int argc, char** argv) {
     if (!parse(argc, argv, options, defaults)) {
         std::fprintf(stderr, "usage: sprites_bench [--sprites N] [--motion actions|lua] "
                              "[--warmup S] [--seconds S] [--no-allocator-tuning] [--no-batching] "
-                             "[--no-block-pool] [--present-at-once]\n");
+                             "[--no-block-pool] [--present-at-once] [--memory-phases]\n");
         return 2;
     }
     // Before any engine object exists: actors and actions from the general heap.
