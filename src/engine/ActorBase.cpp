@@ -43,13 +43,11 @@ IdCounter& ActorBase::idCounter() {
 }
 
 void* ActorBase::operator new(size_t size) {
-    if (!BlockPool::usesSharedPool()) return ::operator new(size);
-    return BlockPool::shared().allocate(size);
+    return BlockPool::allocateShared(size);
 }
 
 void ActorBase::operator delete(void* block, size_t size) {
-    if (!BlockPool::usesSharedPool()) return ::operator delete(block);
-    BlockPool::shared().release(block, size);
+    BlockPool::releaseShared(block, size);
 }
 
 ActorBase::ActorBase() : m_id(idCounter().next()) {}

@@ -54,6 +54,19 @@ public:
     // shared pool off. Only while no object from either source exists.
     static void setUsesSharedPool(bool use) { s_sharedInUse = use; }
 
+    // A block of `size` bytes from the shared pool, or from the general heap
+    // where the shared pool is bypassed: the operator new of the pooled
+    // classes and SharedPoolAllocator take their memory here.
+    static void* allocateShared(size_t size) {
+        if (!usesSharedPool()) return ::operator new(size);
+        return shared().allocate(size);
+    }
+    // Returns a block from allocateShared with the same `size`.
+    static void releaseShared(void* block, size_t size) {
+        if (!usesSharedPool()) return ::operator delete(block);
+        shared().release(block, size);
+    }
+
 private:
     struct FreeBlock {
         FreeBlock* next;
@@ -80,13 +93,9 @@ struct SharedPoolAllocator {
     SharedPoolAllocator(const SharedPoolAllocator<U>&) {}
     T* allocate(size_t n) {
         if (n > static_cast<size_t>(-1) / sizeof(T)) throw std::bad_array_new_length();
-        if (!BlockPool::usesSharedPool()) return static_cast<T*>(::operator new(n * sizeof(T)));
-        return static_cast<T*>(BlockPool::shared().allocate(n * sizeof(T)));
+        return static_cast<T*>(BlockPool::allocateShared(n * sizeof(T)));
     }
-    void deallocate(T* block, size_t n) {
-        if (!BlockPool::usesSharedPool()) return ::operator delete(block);
-        BlockPool::shared().release(block, n * sizeof(T));
-    }
+    void deallocate(T* block, size_t n) { BlockPool::releaseShared(block, n * sizeof(T)); }
     template <class U>
     bool operator==(const SharedPoolAllocator<U>&) const { return true; }
     template <class U>

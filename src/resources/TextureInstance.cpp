@@ -11,13 +11,11 @@ ZV_DEFINE_CLASS(TextureInstance, class_base, "TextureInstance")
 TextureInstance::TextureInstance(TexturePtr texture) : m_texture(std::move(texture)) {}
 
 void* TextureInstance::operator new(size_t size) {
-    if (!BlockPool::usesSharedPool()) return ::operator new(size);
-    return BlockPool::shared().allocate(size);
+    return BlockPool::allocateShared(size);
 }
 
 void TextureInstance::operator delete(void* block, size_t size) {
-    if (!BlockPool::usesSharedPool()) return ::operator delete(block);
-    BlockPool::shared().release(block, size);
+    BlockPool::releaseShared(block, size);
 }
 
 TextureInstance::~TextureInstance() {

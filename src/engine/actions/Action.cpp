@@ -8,13 +8,11 @@ namespace engine::actions {
 ZV_DEFINE_CLASS(Action, class_base, "Action")
 
 void* Action::operator new(size_t size) {
-    if (!BlockPool::usesSharedPool()) return ::operator new(size);
-    return BlockPool::shared().allocate(size);
+    return BlockPool::allocateShared(size);
 }
 
 void Action::operator delete(void* block, size_t size) {
-    if (!BlockPool::usesSharedPool()) return ::operator delete(block);
-    BlockPool::shared().release(block, size);
+    BlockPool::releaseShared(block, size);
 }
 
 Action::~Action() {
