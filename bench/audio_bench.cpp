@@ -23,11 +23,11 @@ extern "C" {
 }
 
 #include "engine/audio/Audio.h"
-#include "platform/UserDefaults.h"
-#include "platform/audio/DesktopAudio.h"
-#include "platform/audio/SndfileMemory.h"
-#include "platform/audio/SoundDecoder.h"
-#include "platform/audio/StreamPlayer.h"
+#include "system/UserDefaults.h"
+#include "sound/DesktopAudio.h"
+#include "sound/SndfileMemory.h"
+#include "sound/SoundDecoder.h"
+#include "sound/StreamPlayer.h"
 #include "resources/Files.h"
 #include "script/LuaState.h"
 #include "script/bindings/EngineModule.h"

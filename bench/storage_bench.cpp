@@ -15,10 +15,10 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/AtomicFile.h"
-#include "platform/DeviceInformation.h"
-#include "platform/PlistXml.h"
-#include "platform/storage/HashedVerificationBackend.h"
+#include "system/AtomicFile.h"
+#include "system/DeviceInformation.h"
+#include "system/PlistXml.h"
+#include "storage/HashedVerificationBackend.h"
 
 namespace {
 

@@ -22,6 +22,7 @@ set_target_properties(zv_luabind PROPERTIES
 
 # Debian's libraries, through pkg-config.
 find_package(PkgConfig REQUIRED)
+pkg_check_modules(ZV_PLIST REQUIRED IMPORTED_TARGET libplist-2.0)
 pkg_check_modules(ZV_SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(ZV_JSONCPP REQUIRED IMPORTED_TARGET jsoncpp)
 pkg_check_modules(ZV_PNG REQUIRED IMPORTED_TARGET libpng)

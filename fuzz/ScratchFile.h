@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/SystemLog.h"
+#include "system/SystemLog.h"
 
 namespace fuzzsupport {
 

@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "engine/audio/Audio.h"
-#include "platform/SystemLog.h"
-#include "platform/audio/OpenAlBackend.h"
+#include "system/SystemLog.h"
+#include "sound/OpenAlBackend.h"
 #include "resources/Files.h"
 #include "support/SoundFiles.h"
 #include "support/TempFolder.h"

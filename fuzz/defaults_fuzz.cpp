@@ -9,8 +9,8 @@
 #include <string>
 
 #include "ScratchFile.h"
-#include "platform/PlistXml.h"
-#include "platform/UserDefaults.h"
+#include "system/PlistXml.h"
+#include "system/UserDefaults.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "ScratchFile.h"
-#include "platform/PlistXml.h"
-#include "platform/storage/HashedVerificationBackend.h"
+#include "system/PlistXml.h"
+#include "storage/HashedVerificationBackend.h"
 
 namespace {
 

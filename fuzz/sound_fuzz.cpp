@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/audio/SoundDecoder.h"
+#include "sound/SoundDecoder.h"
 
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libsndfile.so\nleak:libvorbis.so\nleak:libogg.so\n";

@@ -1,9 +1,9 @@
 #include "game/UserData.h"
 
-#include "platform/StandardPaths.h"
-#include "platform/SystemLog.h"
-#include "platform/storage/ConflictResolutionSupport.h"
-#include "platform/storage/HashedVerificationBackend.h"
+#include "system/StandardPaths.h"
+#include "system/SystemLog.h"
+#include "storage/ConflictResolutionSupport.h"
+#include "storage/HashedVerificationBackend.h"
 #include "script/evt/NamedEvents.h"
 
 namespace zv {

@@ -17,7 +17,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/storage/StorageBackend.h"
+#include "storage/StorageBackend.h"
 #include "script/evt/Event.h"
 
 namespace zv {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "platform/GLDriverTeardown.h"
+#include "system/GLDriverTeardown.h"
 
 namespace platform {
 

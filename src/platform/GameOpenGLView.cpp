@@ -14,7 +14,7 @@
 #include "platform/GLCheck.h"
 #include "platform/GLWindow.h"
 #include "platform/RunLoop.h"
-#include "platform/SystemLog.h"
+#include "system/SystemLog.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <GL/glext.h>
 #include <SDL.h>
 
-#include "platform/SystemLog.h"
+#include "system/SystemLog.h"
 
 namespace platform {
 

@@ -16,8 +16,8 @@
 #include "platform/GameWindow.h"
 #include "platform/RunLoop.h"
 #include "platform/UrlOpener.h"
-#include "platform/UserDefaults.h"
-#include "platform/audio/DesktopAudio.h"
+#include "system/UserDefaults.h"
+#include "sound/DesktopAudio.h"
 #include "resources/Files.h"
 #include "script/LuaState.h"
 

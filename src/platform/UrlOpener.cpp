@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/SystemLog.h"
+#include "system/SystemLog.h"
 
 extern char** environ;
 

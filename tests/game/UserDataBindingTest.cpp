@@ -13,7 +13,7 @@
 
 #include "game/UserData.h"
 #include "game/support/ScriptBundle.h"
-#include "platform/StandardPaths.h"
+#include "system/StandardPaths.h"
 #include "script/LuaState.h"
 
 namespace {

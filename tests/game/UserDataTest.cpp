@@ -3,7 +3,7 @@
 #include <string>
 
 #include "game/UserData.h"
-#include "platform/storage/HashedVerificationBackend.h"
+#include "storage/HashedVerificationBackend.h"
 #include "script/evt/Callback.h"
 #include "support/TempFolder.h"
 

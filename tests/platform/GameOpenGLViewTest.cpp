@@ -18,7 +18,7 @@
 #include "platform/EngineKeyboardMapper.h"
 #include "platform/EngineMouseToTouchMapper.h"
 #include "platform/GLCheck.h"
-#include "platform/SystemLog.h"
+#include "system/SystemLog.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/SystemLog.h"
+#include "system/SystemLog.h"
 #include "platform/UrlOpener.h"
 
 namespace {

@@ -6,7 +6,7 @@ extern "C" {
 
 #include <string>
 
-#include "platform/DeviceInformation.h"
+#include "system/DeviceInformation.h"
 #include "script/LuaState.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "platform/GLDriverTeardown.h"
+#include "system/GLDriverTeardown.h"
 
 namespace test {
 

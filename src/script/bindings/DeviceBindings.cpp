@@ -2,7 +2,7 @@
 
 #include <luabind/luabind.hpp>
 
-#include "platform/DeviceInformation.h"
+#include "system/DeviceInformation.h"
 
 namespace lua {
 

@@ -1,0 +1,84 @@
+#pragma once
+// The desktop's music player: decodes a song with libsndfile a quarter
+// second at a time into a few OpenAL buffers queued on a source of its own,
+// refilled by pump() from the main loop (no thread of its own). The song's
+// bytes stay in memory (compressed, as the file holds them); the decoded
+// sound never does as a whole. A source that ran dry because a frame came
+// late is restarted; that is not an end. The source is relative to the
+// listener, so music does not move with it.
+
+#include <AL/al.h>
+#include <sndfile.h>
+
+#include <array>
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "sound/MusicPlayer.h"
+#include "sound/SndfileMemory.h"
+
+namespace platform {
+
+class StreamPlayer : public MusicPlayer {
+public:
+    static constexpr int kBufferCount = 4;
+    static constexpr double kBufferSeconds = 0.25;
+
+    // Null when the bytes are no sound libsndfile reads, have more than two
+    // channels, or no OpenAL source or buffer can be made.
+    static std::unique_ptr<StreamPlayer> open(engine::Bytes bytes);
+    ~StreamPlayer() override;
+    StreamPlayer(const StreamPlayer&) = delete;
+    StreamPlayer& operator=(const StreamPlayer&) = delete;
+
+    void play() override;
+    void pause() override;
+    void stop() override;
+    void setLoops(bool loops) override { m_loops = loops; }
+    void setVolume(float volume) override;
+    double currentTime() const override;
+    void setCurrentTime(double seconds) override;
+    void setEndHandler(EndHandler handler) override { m_onEnd = std::move(handler); }
+    void pump() override;
+
+    // For tests.
+    double duration() const;
+    bool isPlaying() const { return m_playing && !m_paused; }
+    ALuint source() const { return m_source; }
+
+private:
+    struct Queued {
+        ALuint buffer;
+        sf_count_t start;  // first frame it holds
+        sf_count_t frames; // frames it holds
+    };
+
+    explicit StreamPlayer(engine::Bytes bytes);
+    bool openFile();
+    // Decodes into free buffers and queues them.
+    void fill();
+    // Stops the source and takes every buffer back.
+    void clearQueue();
+    void seekFrame(sf_count_t frame);
+
+    engine::Bytes m_bytes;
+    SndfileMemory m_memory;
+    SNDFILE* m_file = nullptr;
+    SF_INFO m_info{};
+    ShortReader m_reader;
+    ALuint m_source = 0;
+    std::array<ALuint, kBufferCount> m_buffers{};
+    int m_bufferCount = 0; // made
+    std::vector<ALuint> m_free;
+    std::deque<Queued> m_queued;
+    std::vector<int16_t> m_chunk;
+    sf_count_t m_readFrame = 0; // next frame to decode
+    bool m_endOfFile = false;
+    bool m_loops = false;
+    bool m_playing = false; // started and not stopped or ended
+    bool m_paused = false;
+    EndHandler m_onEnd;
+};
+
+} // namespace platform

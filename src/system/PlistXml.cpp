@@ -1,0 +1,267 @@
+#include "system/PlistXml.h"
+
+#include <plist/plist.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <utility>
+
+namespace platform {
+
+namespace {
+
+bool startsWith(const char* p, const char* end, const char* word) {
+    const std::size_t n = std::strlen(word);
+    return static_cast<std::size_t>(end - p) >= n && std::memcmp(p, word, n) == 0;
+}
+
+// The end of a region that starts at `p` and closes with `close`; `end`
+// when it never closes.
+const char* skipPast(const char* p, const char* end, const char* close) {
+    const std::size_t n = std::strlen(close);
+    for (; p < end; ++p)
+        if (startsWith(p, end, close)) return p + n;
+    return end;
+}
+
+// Adds the levels opened between p and end (a region whose closing tags do
+// not count) to `depth`.
+void countOpenings(const char* p, const char* end, int& depth, int& deepest) {
+    for (; p < end; ++p) {
+        if (*p != '<') continue;
+        if (startsWith(p, end, "<dict") || startsWith(p, end, "<array")) {
+            ++depth;
+            if (depth > deepest) deepest = depth;
+        }
+    }
+}
+
+struct PlistDeleter {
+    void operator()(plist_t node) const { plist_free(node); }
+};
+using PlistPtr = std::unique_ptr<void, PlistDeleter>;
+
+// 978307200 s lie between 1970-01-01 and the format's epoch 2001-01-01;
+// libplist's dates count from 2001 too.
+std::optional<PlistValue> fromNode(plist_t node, int depth) {
+    if (!node || depth > kMaxPlistDepth) return std::nullopt;
+    switch (plist_get_node_type(node)) {
+    case PLIST_BOOLEAN: {
+        uint8_t b = 0;
+        plist_get_bool_val(node, &b);
+        return PlistValue::boolean(b != 0);
+    }
+    case PLIST_UINT: {
+        uint64_t u = 0;
+        plist_get_uint_val(node, &u);
+        return PlistValue::unsignedInteger(u);
+    }
+    case PLIST_REAL: {
+        double d = 0.0;
+        plist_get_real_val(node, &d);
+        return PlistValue::real(d);
+    }
+    case PLIST_STRING:
+    case PLIST_KEY: {
+        char* s = nullptr;
+        if (plist_get_node_type(node) == PLIST_STRING)
+            plist_get_string_val(node, &s);
+        else
+            plist_get_key_val(node, &s);
+        std::string text = s ? s : "";
+        std::free(s);
+        return PlistValue::string(std::move(text));
+    }
+    case PLIST_DATA: {
+        char* bytes = nullptr;
+        uint64_t length = 0;
+        plist_get_data_val(node, &bytes, &length);
+        PlistValue::Bytes data;
+        if (bytes) data.assign(bytes, bytes + length);
+        std::free(bytes);
+        return PlistValue::data(std::move(data));
+    }
+    case PLIST_DATE: {
+        int32_t sec = 0, usec = 0;
+        plist_get_date_val(node, &sec, &usec);
+        return PlistValue::date(static_cast<double>(sec) + static_cast<double>(usec) / 1e6);
+    }
+    case PLIST_ARRAY: {
+        PlistValue::Array items;
+        const uint32_t n = plist_array_get_size(node);
+        items.reserve(n);
+        for (uint32_t i = 0; i < n; ++i)
+            if (auto item = fromNode(plist_array_get_item(node, i), depth + 1))
+                items.push_back(std::move(*item));
+            else
+                return std::nullopt;
+        return PlistValue::array(std::move(items));
+    }
+    case PLIST_DICT: {
+        PlistValue::Dict entries;
+        plist_dict_iter it = nullptr;
+        plist_dict_new_iter(node, &it);
+        bool ok = it != nullptr;
+        while (ok) {
+            char* key = nullptr;
+            plist_t item = nullptr;
+            plist_dict_next_item(node, it, &key, &item);
+            if (!key) break;
+            std::string name = key;
+            std::free(key);
+            auto value = fromNode(item, depth + 1);
+            if (!value)
+                ok = false;
+            else
+                entries[std::move(name)] = std::move(*value);
+        }
+        std::free(it);
+        if (!ok) return std::nullopt;
+        return PlistValue::dict(std::move(entries));
+    }
+    default: return std::nullopt;
+    }
+}
+
+plist_t toNode(const PlistValue& value, int depth) {
+    if (depth > kMaxPlistDepth) return nullptr;
+    switch (value.kind()) {
+    case PlistValue::Kind::Bool: return plist_new_bool(value.boolValue() ? 1 : 0);
+    case PlistValue::Kind::Integer: return plist_new_uint(value.integerBits());
+    case PlistValue::Kind::Real: return plist_new_real(value.realValue());
+    case PlistValue::Kind::String: return plist_new_string(value.stringValue().c_str());
+    case PlistValue::Kind::Data: {
+        const auto& bytes = value.dataValue();
+        return plist_new_data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    }
+    case PlistValue::Kind::Date: {
+        const double seconds = value.dateValue();
+        const int32_t whole = saturatingInt32(seconds);
+        const int32_t micro = saturatingInt32((seconds - whole) * 1e6);
+        return plist_new_date(whole, micro);
+    }
+    case PlistValue::Kind::Array: {
+        PlistPtr array(plist_new_array());
+        for (const PlistValue& item : *value.asArray()) {
+            plist_t node = toNode(item, depth + 1);
+            if (!node) return nullptr;
+            plist_array_append_item(array.get(), node);
+        }
+        return array.release();
+    }
+    case PlistValue::Kind::Dict: {
+        PlistPtr dict(plist_new_dict());
+        for (const auto& [key, item] : *value.asDict()) {
+            plist_t node = toNode(item, depth + 1);
+            if (!node) return nullptr;
+            plist_dict_set_item(dict.get(), key.c_str(), node);
+        }
+        return dict.release();
+    }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+int plistNestingBound(const char* text, std::size_t length) {
+    if (!text) return 0;
+    const char* p = text;
+    const char* end = text + length;
+    int depth = 0;
+    int deepest = 0;
+    while (p < end) {
+        if (*p != '<') {
+            ++p;
+            continue;
+        }
+        // Regions the parser may skip: openings inside still count.
+        const char* close = nullptr;
+        if (startsWith(p, end, "<!--"))
+            close = "-->";
+        else if (startsWith(p, end, "<![CDATA["))
+            close = "]]>";
+        else if (startsWith(p, end, "<?"))
+            close = "?>";
+        else if (startsWith(p, end, "<!"))
+            close = ">";
+        if (close) {
+            const char* after = skipPast(p + 2, end, close);
+            countOpenings(p + 1, after, depth, deepest);
+            p = after;
+            continue;
+        }
+        if (startsWith(p, end, "<dict/>") || startsWith(p, end, "<array/>")) {
+            p += 2;
+        } else if (startsWith(p, end, "<dict") || startsWith(p, end, "<array")) {
+            ++depth;
+            if (depth > deepest) deepest = depth;
+        } else if (startsWith(p, end, "</dict>") || startsWith(p, end, "</array>")) {
+            if (depth > 0) --depth;
+        }
+        ++p;
+    }
+    return deepest;
+}
+
+bool isPlistText(const std::string& text) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* end = p + text.size();
+    while (p < end) {
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') return false;
+            ++p;
+            continue;
+        }
+        int extra = 0;
+        uint32_t code = 0;
+        uint32_t least = 0;
+        if ((c & 0xE0) == 0xC0) {
+            extra = 1, code = c & 0x1F, least = 0x80;
+        } else if ((c & 0xF0) == 0xE0) {
+            extra = 2, code = c & 0x0F, least = 0x800;
+        } else if ((c & 0xF8) == 0xF0) {
+            extra = 3, code = c & 0x07, least = 0x10000;
+        } else {
+            return false;
+        }
+        if (end - p <= extra) return false;
+        for (int i = 1; i <= extra; ++i) {
+            if ((p[i] & 0xC0) != 0x80) return false;
+            code = (code << 6) | (p[i] & 0x3F);
+        }
+        if (code < least || code > 0x10FFFF) return false;
+        if (code >= 0xD800 && code <= 0xDFFF) return false;
+        if (code == 0xFFFE || code == 0xFFFF) return false;
+        p += extra + 1;
+    }
+    return true;
+}
+
+std::optional<PlistValue> parsePlistXml(const char* text, std::size_t length) {
+    if (!text || length == 0 || length > kMaxPlistBytes) return std::nullopt;
+    if (plistNestingBound(text, length) > kMaxPlistDepth) return std::nullopt;
+    // XML has no zero character, and libplist aborts the process (a failed
+    // assertion) on a string or key holding a zero byte.
+    if (std::memchr(text, '\0', length)) return std::nullopt;
+    plist_t root = nullptr;
+    plist_from_xml(text, static_cast<uint32_t>(length), &root);
+    PlistPtr owner(root);
+    return fromNode(root, 0);
+}
+
+std::optional<std::string> writePlistXml(const PlistValue& value) {
+    PlistPtr root(toNode(value, 0));
+    if (!root) return std::nullopt;
+    char* xml = nullptr;
+    uint32_t length = 0;
+    plist_to_xml(root.get(), &xml, &length);
+    if (!xml) return std::nullopt;
+    std::string text(xml, length);
+    plist_to_xml_free(xml);
+    return text;
+}
+
+} // namespace platform

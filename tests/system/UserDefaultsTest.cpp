@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "system/UserDefaults.h"
+#include "support/CapturedSystemLog.h"
+#include "support/TempFolder.h"
+
+using platform::UserDefaults;
+
+TEST(UserDefaults, ValuesPersistWithTheirTypesInAPrivateFile) {
+    zvtest::TempFolder folder;
+    const std::string path = folder.file("zorvex/defaults.plist"); // folder made on write
+    {
+        UserDefaults defaults(path);
+        defaults.setInteger("__launch_count", -9000000000LL);
+        defaults.setBool("__fullscreen", true);
+        defaults.setDouble("volume", 0.25);
+        defaults.setString("name", "<&> \xC3\xA9");
+        EXPECT_TRUE(defaults.dirty());
+        EXPECT_TRUE(defaults.synchronize());
+        EXPECT_FALSE(defaults.dirty());
+    }
+    struct stat info {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    UserDefaults back(path);
+    EXPECT_FALSE(back.dirty());
+    EXPECT_EQ(back.integerForKey("__launch_count"), -9000000000LL);
+    EXPECT_TRUE(back.boolForKey("__fullscreen"));
+    EXPECT_EQ(back.doubleForKey("volume"), 0.25);
+    EXPECT_EQ(back.stringForKey("name"), "<&> \xC3\xA9");
+    EXPECT_FALSE(back.hasObject("missing"));
+    EXPECT_EQ(back.integerForKey("missing"), 0);
+    EXPECT_FALSE(back.boolForKey("missing"));
+    EXPECT_EQ(back.stringForKey("missing"), "");
+}
+
+TEST(UserDefaults, ReadsConvertLikeTheDesktopPreferences) {
+    UserDefaults d("");
+    struct Case {
+        const char* key;
+        int64_t integer;
+        bool boolean;
+        double real;
+        const char* text;
+    };
+    d.setString("lead", "  12abc");
+    d.setString("yes", "YES");
+    d.setString("true", "true");
+    d.setString("no", "no");
+    d.setString("zeros", "-0007");
+    d.setString("half", "0.5");
+    d.setString("huge", "99999999999999999999");
+    d.setBool("b", true);
+    d.setDouble("r", -3.9);
+    d.setDouble("nan", std::nan(""));
+    d.setDouble("big", 1e300);
+    d.setInteger("i", 42);
+    const Case cases[] = {
+        {"lead", 12, true, 12.0, "  12abc"},
+        {"yes", 0, true, 0.0, "YES"},
+        {"true", 0, true, 0.0, "true"},
+        {"no", 0, false, 0.0, "no"},
+        {"zeros", -7, true, -7.0, "-0007"},
+        {"half", 0, false, 0.5, "0.5"},
+        {"huge", INT64_MAX, true, 1e20, "99999999999999999999"},
+        {"b", 1, true, 1.0, "1"},
+        {"r", -3, true, -3.9, "-3.9"},
+        {"big", INT64_MAX, true, 1e300, "1e+300"},
+        {"i", 42, true, 42.0, "42"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(d.integerForKey(c.key), c.integer) << c.key;
+        EXPECT_EQ(d.boolForKey(c.key), c.boolean) << c.key;
+        EXPECT_EQ(d.doubleForKey(c.key), c.real) << c.key;
+        EXPECT_EQ(d.stringForKey(c.key), c.text) << c.key;
+    }
+    EXPECT_EQ(d.integerForKey("nan"), 0);
+}
+
+TEST(UserDefaults, UnwrittenChangesAreWrittenWhenTheStoreGoes) {
+    zvtest::TempFolder folder;
+    const std::string path = folder.file("defaults.plist");
+    { UserDefaults(path).setBool("___IS_SOUND_ON", false); }
+    EXPECT_TRUE(UserDefaults(path).hasObject("___IS_SOUND_ON"));
+
+    // A clean store leaves the file as it is.
+    folder.write("defaults.plist", "not a property list");
+    { UserDefaults clean(path); }
+    EXPECT_EQ(folder.read("defaults.plist"), "not a property list");
+}
+
+TEST(UserDefaults, RemovingAKeyReachesTheFile) {
+    zvtest::TempFolder folder;
+    const std::string path = folder.file("defaults.plist");
+    {
+        UserDefaults d(path);
+        d.setInteger("a", 1);
+        d.setInteger("b", 2);
+    }
+    {
+        UserDefaults d(path);
+        d.remove("missing");
+        EXPECT_FALSE(d.dirty());
+        d.remove("a");
+        EXPECT_TRUE(d.dirty());
+        EXPECT_TRUE(d.synchronize());
+    }
+    UserDefaults back(path);
+    EXPECT_FALSE(back.hasObject("a"));
+    EXPECT_EQ(back.integerForKey("b"), 2);
+}
+
+TEST(UserDefaults, AFailedWriteKeepsTheStoreDirtyUntilAWriteSucceeds) {
+    zvtest::TempFolder folder;
+    folder.write("blocker", "a file where the folder should be");
+    const std::string path = folder.file("blocker/defaults.plist");
+    zvtest::CapturedSystemLog log;
+    UserDefaults d(path);
+    d.setInteger("__launch_count", 3);
+    EXPECT_FALSE(d.synchronize());
+    EXPECT_TRUE(d.dirty());
+    EXPECT_TRUE(log.contains("Failed to save!"));
+
+    std::remove(folder.file("blocker").c_str());
+    EXPECT_TRUE(d.synchronize());
+    EXPECT_FALSE(d.dirty());
+    EXPECT_EQ(UserDefaults(path).integerForKey("__launch_count"), 3);
+}
+
+TEST(UserDefaults, SettersRefuseTextTheFileCannotCarry) {
+    zvtest::CapturedSystemLog log;
+    UserDefaults d("");
+    d.setBool(std::string("k\0ey", 4), true);
+    d.setString("name", "bad \xFF");
+    d.setString("bell\x07", "x");
+    EXPECT_FALSE(d.dirty());
+    EXPECT_FALSE(d.hasObject("name"));
+    EXPECT_EQ(log.lines.size(), 3u);
+}
+
+TEST(UserDefaults, AHostileFileGivesAnEmptyStore) {
+    zvtest::TempFolder folder;
+    std::string deep = "<plist>";
+    for (int i = 0; i < 50000; ++i) deep += "<dict><key>k</key>";
+    const char* files[] = {
+        "", "garbage", "<plist><array><integer>1</integer></array></plist>",
+        "<plist><dict><key>a</key><integer>1</integer>", // cut short
+    };
+    zvtest::CapturedSystemLog log;
+    for (const std::string& text : {std::string(files[0]), std::string(files[1]),
+                                    std::string(files[2]), std::string(files[3]), deep}) {
+        UserDefaults d(folder.write("defaults.plist", text));
+        EXPECT_FALSE(d.hasObject("a"));
+        EXPECT_FALSE(d.hasObject("k"));
+        EXPECT_FALSE(d.dirty());
+    }
+}
+
+TEST(UserDefaults, TestsCanPutAStoreInTheStandardPlace) {
+    UserDefaults mine("");
+    UserDefaults* previous = UserDefaults::replaceStandard(&mine);
+    UserDefaults::standard().setBool("___IS_MUSIC_ON", false);
+    EXPECT_TRUE(mine.hasObject("___IS_MUSIC_ON"));
+    UserDefaults::replaceStandard(previous);
+    EXPECT_NE(&UserDefaults::standard(), &mine);
+}
+
+TEST(UserDefaults, TheStandardFileIsUnderTheConfigFolder) {
+    const char* saved = std::getenv("XDG_CONFIG_HOME");
+    const std::string restore = saved ? saved : "";
+    const char* savedHome = std::getenv("HOME");
+    const std::string restoreHome = savedHome ? savedHome : "";
+    setenv("XDG_CONFIG_HOME", "/some/config", 1);
+    EXPECT_EQ(UserDefaults::standardPath(), "/some/config/zorvex/defaults.plist");
+    setenv("XDG_CONFIG_HOME", "relative/is/ignored", 1);
+    setenv("HOME", "/home/player", 1);
+    EXPECT_EQ(UserDefaults::standardPath(), "/home/player/.config/zorvex/defaults.plist");
+    if (saved)
+        setenv("XDG_CONFIG_HOME", restore.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
+    if (savedHome)
+        setenv("HOME", restoreHome.c_str(), 1);
+    else
+        unsetenv("HOME");
+}
