@@ -38,8 +38,8 @@
 #include "platform/GameWindow.h"
 #include "platform/InputScript.h"
 #include "platform/KeyCodes.h"
+#include "platform/RunEnd.h"
 #include "platform/RunLoop.h"
-#include "platform/RunLoopTimer.h"
 #include "platform/Screenshot.h"
 #include "platform/SystemServices.h"
 #include "platform/UrlOpener.h"
@@ -207,36 +207,17 @@ int main(int argc, char** argv) {
 
     // The run ends after its frames or its seconds; with a screenshot the
     // frame drawn at the end is saved first.
-    bool ending = false;
-    bool saved = true;
-    const uint32_t windowID = window.glWindow().windowID();
-    auto save = [&](const std::string& file) {
-        const platform::Rect all{0, 0, static_cast<float>(window.glWindow().width()),
-                                 static_cast<float>(window.glWindow().height())};
-        if (!platform::saveScreenshot(file, static_cast<int>(all.width),
-                                      static_cast<int>(all.height))) {
-            std::fprintf(stderr, "zorvex: could not write %s\n", file.c_str());
-            saved = false;
-        }
-    };
-    view.setFrameDrawnHandler([&](long frame) {
-        for (const std::string& file : input.screenshotsAt(frame))
-            save(file);
-        if (input.quitsAfter(frame)) ending = true;
-        if (args.frames > 0 && frame >= args.frames) ending = true;
-        if (ending) {
-            if (!args.screenshot.empty()) save(args.screenshot);
-            loop.requestQuit();
-            return;
-        }
-        input.pushEventsBefore(frame + 1, windowID);
-    });
-    input.pushEventsBefore(1, windowID);
-    platform::RunLoopTimer quitTimer(loop, args.seconds, false, [&] {
-        ending = true;
-        if (args.screenshot.empty()) loop.requestQuit();
-    });
-    if (args.seconds > 0.0) quitTimer.schedule();
+    platform::RunEnd::Limits limits;
+    limits.seconds = args.seconds;
+    limits.frames = args.frames;
+    limits.screenshot = args.screenshot;
+    platform::RunEnd runEnd(loop, input, window.glWindow().windowID(), limits,
+                            [](const std::string& file) {
+                                return platform::saveScreenshot(file, window.glWindow().width(),
+                                                                window.glWindow().height());
+                            });
+    view.setFrameDrawnHandler([&](long frame) { runEnd.frameDrawn(frame); });
+    runEnd.start();
     loop.run();
-    return saved ? 0 : 1;
+    return runEnd.screenshotsSaved() ? 0 : 1;
 }
