@@ -9,6 +9,7 @@
 
 #include "engine/ClassInfo.h"
 #include "engine/URI.h"
+#include "resources/FileStream.h"
 
 namespace engine {
 
@@ -27,6 +28,12 @@ public:
     // Fills `bytes` with the whole content; `bytes` is emptied first and
     // stays empty on any failure.
     virtual void getData(Bytes& bytes) = 0;
+    // The same for a reader with a smaller bound: a file larger than `limit`
+    // bytes is not read (`bytes` stays empty, a log line says so).
+    virtual void getData(Bytes& bytes, uint64_t limit) = 0;
+    // The content as a stream read in pieces (see FileStream); null when the
+    // file is missing or not a regular file.
+    virtual std::unique_ptr<FileStream> openStream() = 0;
     // Content size in bytes; 0 when it cannot be determined.
     virtual uint32_t getSize() = 0;
 };

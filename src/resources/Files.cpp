@@ -1,6 +1,11 @@
 #include "resources/Files.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -21,7 +26,7 @@ namespace engine {
 namespace {
 
 // The manifest is small; a larger file is refused rather than read.
-constexpr size_t kMaxManifestSize = size_t(16) << 20;
+constexpr size_t kMaxManifestSize = Files::Manifest::kMaxBytes;
 // Largest bundle resource readResource reads whole.
 constexpr size_t kMaxResourceSize = size_t(16) << 20;
 
@@ -112,18 +117,29 @@ std::string defaultResourceFolder() {
     return appendComponent(executable.parent_path().string(), "Resources");
 }
 
-// The whole file as text; false when it cannot be opened or read, or is
-// larger than `limit` bytes.
+// The whole file as text; false when it cannot be opened or read, is not a
+// regular file (a FIFO or device is never waited on: it is opened without
+// blocking and refused) or is larger than `limit` bytes.
 bool readWholeFile(const std::string& path, std::string& text, size_t limit) {
     text.clear();
-    FILE* stream = std::fopen(path.c_str(), "r");
-    if (!stream) return false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info {};
+    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+              static_cast<unsigned long long>(info.st_size) <= limit;
     char chunk[65536];
-    size_t read = 0;
-    while ((read = std::fread(chunk, 1, sizeof chunk, stream)) > 0 && text.size() <= limit)
-        text.append(chunk, read);
-    const bool ok = !std::ferror(stream) && text.size() <= limit;
-    std::fclose(stream);
+    while (ok) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        ok = text.size() + static_cast<size_t>(n) <= limit;
+        if (ok) text.append(chunk, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    if (!ok) text.clear();
     return ok;
 }
 

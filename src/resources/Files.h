@@ -26,8 +26,9 @@ using Digest = std::array<uint8_t, 16>;
 
 // MD5 of bytes, of a file's whole content, of a memory range.
 Digest md5(const Bytes& bytes);
-// Digest of the file's getData content (a file that cannot be read hashes as
-// no bytes). A null handle hashes as no bytes and logs.
+// Digest of the file's content, read a piece at a time through its stream (a
+// file that cannot be opened or read hashes as no bytes). A null handle
+// hashes as no bytes and logs.
 Digest md5(const FilePtr& file);
 // `data` may be null when `length` is 0; a null pointer with a length hashes
 // as no bytes and logs.

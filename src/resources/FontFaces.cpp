@@ -39,7 +39,7 @@ bool FontFaces::select(const URI& font) {
         return true;
     }
     Face face{name, Bytes(), Metrics()};
-    file->getData(face.bytes);
+    file->getData(face.bytes, kMaxFontBytes);
     if (face.bytes.empty()) return false;
     // Full: the oldest face is closed whether or not the new one loads.
     if (m_faces.size() >= kMaxFaces) dropOldest();

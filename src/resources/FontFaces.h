@@ -16,6 +16,10 @@
 // and a new engine and glyph cache are made with the other faces opened
 // again, from their bytes, in their order.
 //
+// Bounds: a font file of more than kMaxFontBytes is not read, so the faces
+// hold at most kMaxFaces x kMaxFontBytes; sizes, blur and outline widths are
+// bounded by the text renderer (TextRenderer.h).
+//
 // Created on first use, destroyed at exit. Main thread only.
 
 #include <deque>
@@ -34,6 +38,8 @@ public:
     using GlyphPath = FontGlyphCache::GlyphPath;
 
     static constexpr unsigned kMaxFaces = 32;
+    // Largest font file read (32 MiB); a larger one does not load.
+    static constexpr uint64_t kMaxFontBytes = uint64_t(32) << 20;
 
     // A face's design metrics in font units; descender is negative below the
     // baseline. With no face selected: 0, 0 and 1.

@@ -21,6 +21,8 @@
 
 namespace engine {
 
+void pngReadFromMemory(png_structp png, png_bytep out, png_size_t length);
+
 namespace {
 
 void logTooLarge(uint64_t width, uint64_t height, uint32_t bitsPerPixel) {
@@ -96,6 +98,19 @@ bool pngReadHeader(png_structp png, png_infop info, PngHeader* header) {
 bool pngReadPixels(png_structp png, png_infop endInfo, png_bytepp rows) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_read_image(png, rows);
+    png_read_end(png, endInfo);
+    return true;
+}
+
+// Reads one row of a picture that is not interlaced.
+bool pngReadRow(png_structp png, png_bytep row) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_read_row(png, row, nullptr);
+    return true;
+}
+
+bool pngReadEnd(png_structp png, png_infop endInfo) {
+    if (setjmp(png_jmpbuf(png))) return false;
     png_read_end(png, endInfo);
     return true;
 }
@@ -193,16 +208,124 @@ bool jpegStart(JpegReader* reader) {
     return jpeg_start_decompress(&reader->cinfo) == TRUE;
 }
 
-// Scanline s goes to image row height - 1 - s.
-bool jpegReadRows(JpegReader* reader, uint8_t* pixels, size_t stride) {
+bool jpegReadRows(JpegReader* reader, ImageRows& rows) {
     j_decompress_ptr cinfo = &reader->cinfo;
     if (setjmp(reader->error.jump)) return false;
     while (cinfo->output_scanline < cinfo->output_height) {
-        JSAMPROW row = pixels + size_t(cinfo->output_height - 1 - cinfo->output_scanline) * stride;
-        if (jpeg_read_scanlines(cinfo, &row, 1) != 1) return false;
+        JSAMPROW row = rows.row(int(cinfo->output_scanline));
+        if (!row || jpeg_read_scanlines(cinfo, &row, 1) != 1) return false;
     }
     jpeg_finish_decompress(cinfo);
     return true;
+}
+
+// Rows written straight into an image (bottom row first in memory).
+class ImageTarget : public ImageRows {
+public:
+    explicit ImageTarget(Image& image) : m_image(image) {}
+    bool begin(int width, int height, uint32_t bitsPerPixel) override {
+        if (!m_image.resize(Vector2<int>(width, height), bitsPerPixel)) return false;
+        m_height = height;
+        m_stride = size_t(width) * bitsPerPixel / 8;
+        return true;
+    }
+    uint8_t* row(int y) override { return m_image.getData() + size_t(m_height - 1 - y) * m_stride; }
+    bool end() override { return true; }
+    bool keepsAllRows() const override { return true; }
+
+private:
+    Image& m_image;
+    int m_height = 0;
+    size_t m_stride = 0;
+};
+
+// An interlaced PNG needs every row in memory while its passes are read.
+// For a consumer that does not keep them, the picture is decoded whole into
+// an image first and then handed over row by row.
+bool pngDecodeInterlaced(png_structp png, png_infop endInfo, const PngHeader& header, uint32_t bits,
+                         ImageRows& out) {
+    const int height = int(header.height);
+    Image whole;
+    ImageTarget wholeTarget(whole);
+    ImageRows& target = out.keepsAllRows() ? out : wholeTarget;
+    if (!target.begin(int(header.width), height, bits)) return false;
+    std::vector<png_bytep> rows;
+    try {
+        rows.resize(size_t(height));
+    } catch (const std::bad_alloc&) {
+        dbg::print("libpng error: out of memory");
+        return false;
+    }
+    for (int y = 0; y < height; ++y)
+        if (!(rows[size_t(y)] = target.row(y))) return false;
+    if (!pngReadPixels(png, endInfo, rows.data()) || !target.end()) return false;
+    if (&target == &out) return true;
+    if (!out.begin(int(header.width), height, bits)) return false;
+    const size_t stride = size_t(header.width) * bits / 8;
+    for (int y = 0; y < height; ++y) {
+        uint8_t* row = out.row(y);
+        if (!row) return false;
+        std::memcpy(row, rows[size_t(y)], stride);
+    }
+    return out.end();
+}
+
+bool decodePNG(const Bytes& bytes, ImageRows& out) {
+    PngReader reader;
+    if (!reader.ok()) {
+        dbg::print("libpng error: cannot create the read structures");
+        return false;
+    }
+    PngSource source{bytes.data(), bytes.size(), 0};
+    png_set_read_fn(reader.png, &source, pngReadFromMemory);
+
+    PngHeader header{};
+    if (!pngReadHeader(reader.png, reader.info, &header)) return false;
+    const uint32_t bits = pngBitsPerPixel(header);
+    // The caps come first: they also keep the sides within int.
+    if (bits == 0 || !withinCaps(header.width, header.height, bits)) return false;
+    const size_t stride = size_t(header.width) * bits / 8;
+    if (png_get_rowbytes(reader.png, reader.info) != stride) {
+        dbg::print("libpng error: unexpected row size");
+        return false;
+    }
+    if (png_get_interlace_type(reader.png, reader.info) != PNG_INTERLACE_NONE)
+        return pngDecodeInterlaced(reader.png, reader.endInfo, header, bits, out);
+    if (!out.begin(int(header.width), int(header.height), bits)) return false;
+    for (int y = 0; y < int(header.height); ++y) {
+        uint8_t* row = out.row(y);
+        if (!row || !pngReadRow(reader.png, row)) return false;
+    }
+    return pngReadEnd(reader.png, reader.endInfo) && out.end();
+}
+
+bool decodeJPEG(const Bytes& bytes, ImageRows& out) {
+    JpegReader reader;
+    if (!jpegReadHeader(&reader, bytes.data(), bytes.size())) return false;
+    jpeg_decompress_struct& cinfo = reader.cinfo;
+    uint32_t bits = 0;
+    if (cinfo.out_color_space == JCS_GRAYSCALE) {
+        bits = 8;
+    } else if (cinfo.out_color_space == JCS_RGB) {
+        bits = 24;
+    } else {
+        dbg::print("libjpeg: unsupported pixel format!");
+        return false;
+    }
+    // The caps come first; then the library's own buffers get what the cap
+    // leaves beside the picture (a file needing more, such as a large
+    // progressive one, fails when it starts: there is no backing store).
+    if (!withinCaps(cinfo.image_width, cinfo.image_height, bits)) return false;
+    const uint64_t pictureBytes = uint64_t(cinfo.image_width) * cinfo.image_height * bits / 8;
+    cinfo.mem->max_memory_to_use = static_cast<long>(Image::kMaxBytes - pictureBytes);
+    if (!jpegStart(&reader)) return false;
+    if (cinfo.output_components * 8 != int(bits) || cinfo.output_width != cinfo.image_width ||
+        cinfo.output_height != cinfo.image_height) {
+        dbg::print("libjpeg: unexpected output layout");
+        return false;
+    }
+    return out.begin(int(cinfo.output_width), int(cinfo.output_height), bits) &&
+           jpegReadRows(&reader, out) && out.end();
 }
 
 } // namespace
@@ -218,17 +341,35 @@ void pngReadFromMemory(png_structp png, png_bytep out, png_size_t length) {
     source->offset += length;
 }
 
+ImageFileType imageFileType(const URI& uri) {
+    const std::string extension = uri.getExtension();
+    if (extension == "png") return ImageFileType::PNG;
+    if (extension == "jpg") return ImageFileType::JPEG;
+    return ImageFileType::None;
+}
+
+bool decodeImage(const Bytes& bytes, ImageFileType type, ImageRows& rows) {
+    switch (type) {
+    case ImageFileType::PNG:
+        return decodePNG(bytes, rows);
+    case ImageFileType::JPEG:
+        return decodeJPEG(bytes, rows);
+    case ImageFileType::None:
+        break;
+    }
+    return false;
+}
+
 Image::Image(const URI& uri) {
+    const ImageFileType type = imageFileType(uri);
+    if (type == ImageFileType::None) return;
     FilePtr file = Files::get().getFile(uri);
     if (!file) return;
     Bytes bytes;
-    file->getData(bytes);
+    file->getData(bytes, kMaxFileBytes);
     if (bytes.empty()) return;
-    const std::string extension = uri.getExtension();
-    if (extension == "png")
-        loadPNG(bytes);
-    else if (extension == "jpg")
-        loadJPEG(bytes);
+    ImageTarget target(*this);
+    if (!decodeImage(bytes, type, target)) clear();
 }
 
 bool Image::resize(const Vector2<int>& size, uint32_t bitsPerPixel) {
@@ -258,75 +399,18 @@ bool Image::resize(const Vector2<int>& size, uint32_t bitsPerPixel) {
 
 bool Image::loadPNG(const Bytes& bytes) {
     clear();
-    PngReader reader;
-    if (!reader.ok()) {
-        dbg::print("libpng error: cannot create the read structures");
-        return false;
-    }
-    PngSource source{bytes.data(), bytes.size(), 0};
-    png_set_read_fn(reader.png, &source, pngReadFromMemory);
-
-    PngHeader header{};
-    if (!pngReadHeader(reader.png, reader.info, &header)) return false;
-    const uint32_t bits = pngBitsPerPixel(header);
-    // The caps come first: they also keep the sides within int.
-    if (bits == 0 || !withinCaps(header.width, header.height, bits) ||
-        !resize(Vector2<int>(int(header.width), int(header.height)), bits))
-        return false;
-
-    const size_t stride = size_t(header.width) * bits / 8;
-    if (png_get_rowbytes(reader.png, reader.info) != stride) {
-        dbg::print("libpng error: unexpected row size");
-        clear();
-        return false;
-    }
-    std::vector<png_bytep> rows;
-    try {
-        rows.resize(header.height);
-    } catch (const std::bad_alloc&) {
-        dbg::print("libpng error: out of memory");
-        clear();
-        return false;
-    }
-    for (size_t r = 0; r < rows.size(); ++r)
-        rows[r] = m_data.data() + (rows.size() - 1 - r) * stride;
-    if (!pngReadPixels(reader.png, reader.endInfo, rows.data())) {
-        clear();
-        return false;
-    }
-    return true;
+    ImageTarget target(*this);
+    if (decodePNG(bytes, target)) return true;
+    clear();
+    return false;
 }
 
 bool Image::loadJPEG(const Bytes& bytes) {
     clear();
-    JpegReader reader;
-    if (!jpegReadHeader(&reader, bytes.data(), bytes.size())) return false;
-    const jpeg_decompress_struct& cinfo = reader.cinfo;
-    uint32_t bits = 0;
-    if (cinfo.out_color_space == JCS_GRAYSCALE) {
-        bits = 8;
-    } else if (cinfo.out_color_space == JCS_RGB) {
-        bits = 24;
-    } else {
-        dbg::print("libjpeg: unsupported pixel format!");
-        return false;
-    }
-    // The caps come first: they also bound what the library allocates when it starts.
-    if (!withinCaps(cinfo.image_width, cinfo.image_height, bits) || !jpegStart(&reader))
-        return false;
-    if (cinfo.output_components * 8 != int(bits) || cinfo.output_width != cinfo.image_width ||
-        cinfo.output_height != cinfo.image_height) {
-        dbg::print("libjpeg: unexpected output layout");
-        return false;
-    }
-    if (!resize(Vector2<int>(int(cinfo.output_width), int(cinfo.output_height)), bits))
-        return false;
-    const size_t stride = size_t(cinfo.output_width) * bits / 8;
-    if (!jpegReadRows(&reader, m_data.data(), stride)) {
-        clear();
-        return false;
-    }
-    return true;
+    ImageTarget target(*this);
+    if (decodeJPEG(bytes, target)) return true;
+    clear();
+    return false;
 }
 
 void Image::clear() {

@@ -10,6 +10,16 @@
 // (bad size, damaged or unsupported file, allocation failure) leaves it empty
 // and logs through dbg::print; nothing throws. A plain value: copies own
 // their bytes.
+//
+// Bounds: a picture file larger than kMaxFileBytes is not read. On a decoded
+// file, checked from its header before anything of the
+// picture's size is allocated: sides up to kMaxSide, pixel bytes up to
+// kMaxBytes; a JPEG's own decoder buffers (a progressive file keeps every
+// coefficient of the picture) are limited to what kMaxBytes leaves beside
+// the picture, so the picture and its decoder together stay within it. The
+// decoders are driven row by row (ImageRows), so a consumer that stores the
+// rows elsewhere (the texture upload) never holds the whole picture; an
+// interlaced PNG is the exception: it is decoded whole first.
 
 #include <cstdint>
 
@@ -19,12 +29,42 @@
 
 namespace engine {
 
+// Receives a picture from a decoder, top row first.
+class ImageRows {
+public:
+    virtual ~ImageRows() = default;
+    // The picture's size and depth, already within Image's caps. False stops
+    // the decode.
+    virtual bool begin(int width, int height, uint32_t bitsPerPixel) = 0;
+    // The buffer row `y` (0 = top) is decoded into: width x depth / 8 bytes.
+    // Rows are asked for in order from the top, each once; a row is complete
+    // when the next one is asked for or end() is called. Null stops the decode.
+    virtual uint8_t* row(int y) = 0;
+    // Every row is complete. False fails the decode.
+    virtual bool end() = 0;
+    // True when every row's buffer stays valid until end(), so that an
+    // interlaced PNG can be decoded in place.
+    virtual bool keepsAllRows() const { return false; }
+};
+
+enum class ImageFileType { None, PNG, JPEG };
+
+// The decoder a path's extension picks: exactly "png" or "jpg"; None otherwise.
+ImageFileType imageFileType(const URI& uri);
+
+// Decodes a PNG or JPEG file held in `bytes` into `rows` (see Image for what
+// is accepted and the caps); true on success. On failure `rows` may have
+// received part of the picture.
+bool decodeImage(const Bytes& bytes, ImageFileType type, ImageRows& rows);
+
 class Image {
 public:
     // Longest accepted side, in pixels (the largest texture side GL is asked for).
     static constexpr int kMaxSide = 16384;
     // Largest accepted pixel buffer, in bytes (256 MiB).
     static constexpr uint64_t kMaxBytes = uint64_t(256) << 20;
+    // Largest picture file read through the file layer (64 MiB).
+    static constexpr uint64_t kMaxFileBytes = uint64_t(64) << 20;
 
     // An empty image.
     Image() = default;

@@ -18,6 +18,7 @@ namespace {
 bool parseJson(const std::string& text, Json::Value& root) {
     Json::CharReaderBuilder builder;
     builder["collectComments"] = false;
+    builder["stackLimit"] = Files::Manifest::kMaxDepth;
     const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     std::string errors;
     bool ok = false;
@@ -86,6 +87,10 @@ bool readEntry(const Json::Value& element, unsigned index, Files::SchemeEntry& e
 
 bool Files::Manifest::parse(const std::string& text) {
     entries.clear();
+    if (text.size() > kMaxBytes) {
+        dbg::print("Files::Manifest::parse - larger than %zu bytes", kMaxBytes);
+        return false;
+    }
     Json::Value root;
     if (!parseJson(text, root)) return false;
     if (!root.isObject() && !root.isNull()) {

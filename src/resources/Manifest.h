@@ -4,6 +4,7 @@
 //
 //   {"schemes": [{"scheme": "tex", "path": "textures", "mode": "r", "verify": false}]}
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,11 @@
 namespace engine {
 
 struct Files::Manifest {
+    // Bounds: a manifest file of more than kMaxBytes is not read; JSON
+    // nesting deeper than kMaxDepth fails the parse.
+    static constexpr size_t kMaxBytes = size_t(64) << 10;
+    static constexpr unsigned kMaxDepth = 64;
+
     std::vector<SchemeEntry> entries;
 
     // Replaces `entries` with the entries of `text` (UTF-8 JSON; comments are

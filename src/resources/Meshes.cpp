@@ -33,13 +33,14 @@ StaticMeshData spriteQuad() {
 struct Loader {
     const char* extension;
     std::optional<StaticMeshData> (*read)(const std::vector<uint8_t>& bytes);
+    size_t maxBytes; // a larger file is refused unread
 };
 
 std::optional<StaticMeshData> readObj(const std::vector<uint8_t>& bytes) {
     return parseObj(bytes);
 }
 
-const Loader kLoaders[] = {{".obj", &readObj}};
+const Loader kLoaders[] = {{".obj", &readObj, kMaxObjBytes}};
 
 // False for a writeable file whose path holds no regular file.
 bool exists(File& file) {
@@ -82,7 +83,7 @@ std::shared_ptr<StaticMesh> Meshes::load(const URI& uri) {
         // exist yet: that file is missing all the same.
         if (!file || !exists(*file)) continue;
         Bytes bytes;
-        file->getData(bytes);
+        file->getData(bytes, loader.maxBytes);
         const std::optional<StaticMeshData> data = loader.read(bytes);
         return data ? StaticMesh::create(uri, *data) : nullptr;
     }

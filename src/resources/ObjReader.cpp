@@ -24,16 +24,24 @@ struct ObjLines {
     std::vector<Vector2<float>> texCoords;
     std::vector<Vector3<float>> normals;
     std::vector<Corner> corners; // three per face
+    bool tooMany = false;        // a list went over its cap; the text fails
 };
+
+bool full(size_t count, size_t cap, ObjLines& out) {
+    if (count < cap) return false;
+    out.tooMany = true;
+    return true;
+}
 
 void scanVertexLine(const char* line, ObjLines& out) {
     float a = 0, b = 0, c = 0;
-    if (std::sscanf(line, " v %f %f %f ", &a, &b, &c) == 3)
-        out.positions.emplace_back(a, b, c);
-    else if (std::sscanf(line, " vt %f %f %f ", &a, &b, &c) == 3)
-        out.texCoords.emplace_back(a, b);
-    else if (std::sscanf(line, " vn %f %f %f ", &a, &b, &c) == 3)
-        out.normals.emplace_back(a, b, c);
+    if (std::sscanf(line, " v %f %f %f ", &a, &b, &c) == 3) {
+        if (!full(out.positions.size(), kMaxObjListed, out)) out.positions.emplace_back(a, b, c);
+    } else if (std::sscanf(line, " vt %f %f %f ", &a, &b, &c) == 3) {
+        if (!full(out.texCoords.size(), kMaxObjListed, out)) out.texCoords.emplace_back(a, b);
+    } else if (std::sscanf(line, " vn %f %f %f ", &a, &b, &c) == 3) {
+        if (!full(out.normals.size(), kMaxObjListed, out)) out.normals.emplace_back(a, b, c);
+    }
 }
 
 void scanFaceLine(const char* line, ObjLines& out) {
@@ -41,6 +49,7 @@ void scanFaceLine(const char* line, ObjLines& out) {
     if (std::sscanf(line, " f %i/%i/%i %i/%i/%i %i/%i/%i ", &i[0], &i[1], &i[2], &i[3], &i[4],
                     &i[5], &i[6], &i[7], &i[8]) != 9)
         return;
+    if (full(out.corners.size(), 3 * kMaxObjTriangles, out)) return;
     for (int k = 0; k < 9; k += 3)
         out.corners.push_back(Corner{i[k], i[k + 1], i[k + 2]});
 }
@@ -62,7 +71,7 @@ ObjLines scanLines(const uint8_t* data, size_t size) {
     std::string line;
     const char* text = reinterpret_cast<const char*>(data);
     size_t start = 0;
-    while (start < size) {
+    while (start < size && !out.tooMany) {
         const void* found = std::memchr(text + start, '\n', size - start);
         const size_t end =
             found ? static_cast<size_t>(static_cast<const char*>(found) - text) : size;
@@ -139,7 +148,10 @@ std::optional<StaticMeshData> resolve(const ObjLines& lines) {
 
 std::optional<StaticMeshData> parseObj(const uint8_t* data, size_t size) {
     if (!data) size = 0;
-    return resolve(scanLines(data, size));
+    if (size > kMaxObjBytes) return std::nullopt;
+    const ObjLines lines = scanLines(data, size);
+    if (lines.tooMany) return std::nullopt;
+    return resolve(lines);
 }
 
 std::optional<StaticMeshData> parseObj(const std::vector<uint8_t>& bytes) {

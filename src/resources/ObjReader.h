@@ -19,6 +19,10 @@
 // indices fail the whole text. Corners whose eight floats compare equal
 // (0 equals -0, NaN equals nothing) share one vertex, numbered in order of
 // first use. More than StaticMeshData::kMaxVertices distinct vertices fail.
+//
+// Bounds: a text of more than kMaxObjBytes fails unread; more than
+// kMaxObjListed positions, texture coordinates or normals, or more than
+// kMaxObjTriangles faces, fail the text when the line over the cap is met.
 
 #include <cstddef>
 #include <cstdint>
@@ -28,6 +32,10 @@
 #include "resources/StaticMesh.h"
 
 namespace engine {
+
+constexpr size_t kMaxObjBytes = size_t(16) << 20;
+constexpr size_t kMaxObjListed = size_t(1) << 20;
+constexpr size_t kMaxObjTriangles = size_t(1) << 19;
 
 // The mesh in `size` bytes at `data`, or nothing when the text fails (no log
 // line: the caller reports). Text without faces gives a mesh with no

@@ -30,10 +30,14 @@ uint32_t ReadOnlyFile::getSize() {
 }
 
 void ReadOnlyFile::getData(Bytes& bytes) {
+    getData(bytes, kMaxFileReadSize);
+}
+
+void ReadOnlyFile::getData(Bytes& bytes, uint64_t limit) {
     bytes.clear();
     uint64_t size = 0;
     if (!querySize(size) || size == 0) return;
-    if (size > kMaxFileReadSize) {
+    if (size > kMaxFileReadSize || size > limit) {
         dbg::print("ReadOnlyFile::getData - error reading file, only read 0 out of %llu bytes",
                    static_cast<unsigned long long>(size));
         return;
@@ -48,6 +52,10 @@ void ReadOnlyFile::getData(Bytes& bytes) {
                    read, bytes.size());
         bytes.clear();
     }
+}
+
+std::unique_ptr<FileStream> ReadOnlyFile::openStream() {
+    return FileStream::open(m_path);
 }
 
 } // namespace engine

@@ -23,6 +23,8 @@ public:
     // kMaxFileReadSize or shorter than its cached size; empty without one
     // when it is empty, missing or cannot be opened.
     void getData(Bytes& bytes) override;
+    void getData(Bytes& bytes, uint64_t limit) override;
+    std::unique_ptr<FileStream> openStream() override;
     // The low 32 bits of the file's size; 0 when it cannot be determined.
     // The first successful query is cached for the handle's lifetime.
     uint32_t getSize() override;

@@ -77,6 +77,7 @@ bool parseJson(const char* text, size_t length, Json::Value& root) {
     if (!text) text = "";
     Json::CharReaderBuilder builder;
     builder["collectComments"] = false;
+    builder["stackLimit"] = SpriteSheet::kMaxDepth;
     const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     std::string errors;
     try {
@@ -84,6 +85,33 @@ bool parseJson(const char* text, size_t length, Json::Value& root) {
     } catch (const std::exception&) {
         return false; // nesting beyond the reader's depth limit
     }
+}
+
+size_t arraySize(const Json::Value& object, const char* key) {
+    const Json::Value* array = member(object, key);
+    return array && array->isArray() ? array->size() : 0;
+}
+
+// Checks the counts against the caps before anything is built.
+bool withinCounts(const Json::Value& root) {
+    const size_t frames = arraySize(root, "frames");
+    const size_t animations = arraySize(root, "animations");
+    size_t keyFrames = 0;
+    if (frames > SpriteSheet::kMaxFrames || animations > SpriteSheet::kMaxAnimations) {
+        dbg::print("animated texture json error: %zu frames and %zu animations, more than %zu "
+                   "and %zu!",
+                   frames, animations, SpriteSheet::kMaxFrames, SpriteSheet::kMaxAnimations);
+        return false;
+    }
+    forEachObject(root, "animations", "animation", [&](const Json::Value& element) {
+        keyFrames += arraySize(element, "key_frames");
+    });
+    if (keyFrames > SpriteSheet::kMaxKeyFrames) {
+        dbg::print("animated texture json error: %zu key frames, more than %zu!", keyFrames,
+                   SpriteSheet::kMaxKeyFrames);
+        return false;
+    }
+    return true;
 }
 
 void read(const Json::Value& root, SpriteSheet& sheet) {
@@ -116,7 +144,7 @@ bool SpriteSheet::load(std::shared_ptr<const SpriteSheet>& table, const URI& uri
     const FilePtr file = Files::get().getFile(uri);
     if (!file) return false;
     Bytes bytes;
-    file->getData(bytes);
+    file->getData(bytes, kMaxTextBytes);
     if (bytes.empty()) return false;
     std::shared_ptr<const SpriteSheet> sheet =
         parse(reinterpret_cast<const char*>(bytes.data()), bytes.size());
@@ -126,11 +154,16 @@ bool SpriteSheet::load(std::shared_ptr<const SpriteSheet>& table, const URI& uri
 }
 
 std::shared_ptr<const SpriteSheet> SpriteSheet::parse(const char* text, size_t length) {
+    if (length > kMaxTextBytes) {
+        dbg::print("animated texture json error: %zu bytes, more than %zu!", length, kMaxTextBytes);
+        return nullptr;
+    }
     Json::Value root;
     if (!parseJson(text, length, root)) {
         dbg::print("animated texture json error: parsing failed!");
         return nullptr;
     }
+    if (!withinCounts(root)) return nullptr;
     auto sheet = std::make_shared<SpriteSheet>();
     read(root, *sheet);
     if (!sheet->validate()) return nullptr;

@@ -15,6 +15,11 @@
 // object; other non-object elements are skipped with a log line. Offsets and
 // sizes are fractions of the picture, origin at its bottom-left corner.
 // Numbers beyond the float range are limited to it.
+//
+// Bounds: a sheet's text is at most kMaxTextBytes (a larger file is not read),
+// JSON nesting at most kMaxDepth; at most kMaxFrames frames, kMaxAnimations
+// animations and kMaxKeyFrames key frames in all, counted from the parsed
+// arrays before any frame is built. A sheet over a bound fails with a log line.
 
 #include <cstddef>
 #include <cstdint>
@@ -48,6 +53,12 @@ public:
         bool loops = true;
         std::vector<KeyFrame> key_frames;
     };
+
+    static constexpr size_t kMaxTextBytes = size_t(1) << 20;
+    static constexpr unsigned kMaxDepth = 64;
+    static constexpr size_t kMaxFrames = 4096;
+    static constexpr size_t kMaxAnimations = 1024;
+    static constexpr size_t kMaxKeyFrames = 16384;
 
     std::vector<Frame> frames;
     std::vector<Animation> animations;

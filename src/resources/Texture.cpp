@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <new>
+#include <vector>
 
 #include "engine/DebugLog.h"
 #include "resources/GLExtensions.h"
@@ -58,10 +60,7 @@ Texture::~Texture() {
     dbg::print("unloaded texture: %s", m_uri.getURI().c_str());
 }
 
-bool Texture::upload(const Image& image) {
-    const uint8_t* data = image.getData();
-    if (!data) return false;
-    const uint32_t bpp = image.getBitsPerPixel();
+bool Texture::prepare(int w, int h, uint32_t bpp) {
     int format = static_cast<int>(m_options.format);
     if (format == Format_Auto) {
         format = 0;
@@ -80,8 +79,6 @@ bool Texture::upload(const Image& image) {
         return false;
     }
 
-    const int w = image.getSize().x;
-    const int h = image.getSize().y;
     const int64_t powerW = nextPowerOfTwo(w);
     const int64_t powerH = nextPowerOfTwo(h);
     const bool enlarge = (powerW != w || powerH != h) && !isNonPowerOfTwoSupported();
@@ -99,31 +96,107 @@ bool Texture::upload(const Image& image) {
     clearGLErrors();
     glBindTexture(GL_TEXTURE_2D, m_name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    if (!enlarge)
-        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(glFormat), w, h, 0, glFormat,
-                     GL_UNSIGNED_BYTE, data);
-    else if (!uploadEnlarged(image, glFormat, static_cast<int>(bpp / 8)))
-        return false;
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(glFormat), static_cast<GLsizei>(allocW),
+                 static_cast<GLsizei>(allocH), 0, glFormat, GL_UNSIGNED_BYTE, nullptr);
+    if (enlarge && !zeroMargins(w, h, glFormat, static_cast<int>(bpp / 8))) return false;
+    m_pendingSize = Vector2<int>(w, h);
+    m_pendingMemorySize = Vector2<int>(static_cast<int>(allocW), static_cast<int>(allocH));
+    return true;
+}
+
+void Texture::uploadRows(int bottom, int count, const uint8_t* data) {
+    const GLenum glFormat = kFormats[m_options.format].glFormat;
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, bottom, m_pendingSize.x, count, glFormat, GL_UNSIGNED_BYTE,
+                    data);
+}
+
+bool Texture::finish() {
     const GLenum error = glGetError();
     if (error != GL_NO_ERROR) {
         dbg::print("texture: upload failed with GL error 0x%04x!", error);
         clearGLErrors();
         return false;
     }
-
-    m_size = Vector2<int>(w, h);
-    m_memorySize = Vector2<int>(static_cast<int>(allocW), static_cast<int>(allocH));
+    const int w = m_pendingSize.x;
+    const int h = m_pendingSize.y;
+    const int allocW = m_pendingMemorySize.x;
+    const int allocH = m_pendingMemorySize.y;
+    m_size = m_pendingSize;
+    m_memorySize = m_pendingMemorySize;
     m_matrix = Matrix4<float>::createIdentity();
-    if (enlarge)
+    if (allocW != w || allocH != h)
         m_matrix =
             Matrix4<float>::createScale(static_cast<float>(w) / static_cast<float>(allocW),
                                         static_cast<float>(h) / static_cast<float>(allocH), 1.0f);
     return true;
 }
 
-bool Texture::uploadEnlarged(const Image& image, unsigned glFormat, int bytesPerPixel) {
+bool Texture::upload(const Image& image) {
+    const uint8_t* data = image.getData();
+    if (!data) return false;
     const int w = image.getSize().x;
     const int h = image.getSize().y;
+    if (!prepare(w, h, image.getBitsPerPixel())) return false;
+    uploadRows(0, h, data);
+    return finish();
+}
+
+// Takes decoded rows (top first) into a band buffer kept bottom row first,
+// and uploads each band when it is full.
+class TextureRows : public ImageRows {
+public:
+    explicit TextureRows(Texture& texture) : m_texture(texture) {}
+
+    bool begin(int width, int height, uint32_t bitsPerPixel) override {
+        if (!m_texture.prepare(width, height, bitsPerPixel)) return false;
+        m_height = height;
+        m_stride = size_t(width) * bitsPerPixel / 8;
+        m_bandRows = static_cast<int>(std::clamp<size_t>(kBandBytes / m_stride, 1, size_t(height)));
+        try {
+            m_band.resize(size_t(m_bandRows) * m_stride);
+        } catch (const std::bad_alloc&) {
+            dbg::print("texture: out of memory for a band of %d rows!", m_bandRows);
+            return false;
+        }
+        return true;
+    }
+    uint8_t* row(int y) override {
+        if (m_count == m_bandRows) flush();
+        if (m_count == 0) m_first = y;
+        ++m_count;
+        return m_band.data() + size_t(m_bandRows - m_count) * m_stride;
+    }
+    bool end() override {
+        if (m_count > 0) flush();
+        return m_texture.finish();
+    }
+
+private:
+    // A band of about a megabyte: small beside a picture worth streaming,
+    // large enough that each upload call carries many rows.
+    static constexpr size_t kBandBytes = size_t(1) << 20;
+
+    void flush() {
+        m_texture.uploadRows(m_height - m_first - m_count, m_count,
+                             m_band.data() + size_t(m_bandRows - m_count) * m_stride);
+        m_count = 0;
+    }
+
+    Texture& m_texture;
+    int m_height = 0;
+    size_t m_stride = 0;
+    int m_bandRows = 0;
+    std::vector<uint8_t> m_band;
+    int m_first = 0; // the top row of the band, counted from the top
+    int m_count = 0; // rows in the band
+};
+
+bool Texture::uploadFile(const Bytes& bytes, ImageFileType type) {
+    TextureRows rows(*this);
+    return decodeImage(bytes, type, rows);
+}
+
+bool Texture::zeroMargins(int w, int h, unsigned glFormat, int bytesPerPixel) {
     const int powerW = static_cast<int>(nextPowerOfTwo(w));
     const int powerH = static_cast<int>(nextPowerOfTwo(h));
     // One zeroed buffer, large enough for the bigger of the two margins.
@@ -135,9 +208,6 @@ bool Texture::uploadEnlarged(const Image& image, unsigned glFormat, int bytesPer
         dbg::print("texture: out of memory enlarging %d x %d!", w, h);
         return false;
     }
-    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(glFormat), powerW, powerH, 0, glFormat,
-                 GL_UNSIGNED_BYTE, nullptr);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, glFormat, GL_UNSIGNED_BYTE, image.getData());
     if (powerH > h)
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, h, powerW, powerH - h, glFormat, GL_UNSIGNED_BYTE,
                         zeros.get());

@@ -11,10 +11,10 @@
 #include "engine/URI.h"
 #include "engine/math/Matrix4.h"
 #include "engine/math/Vector2.h"
+#include "resources/File.h"
+#include "resources/Image.h"
 
 namespace engine {
-
-class Image;
 
 class Texture {
 public:
@@ -69,6 +69,10 @@ public:
     // powers of two, the margins are zeroed and the texture matrix scales
     // coordinates 0..1 onto the picture.
     bool upload(const Image& image);
+    // The same for a PNG or JPEG file held in `bytes`, decoded straight into
+    // the GL texture a band of rows at a time: the decoded picture is never
+    // held whole beside the driver's copy (except an interlaced PNG's).
+    bool uploadFile(const Bytes& bytes, ImageFileType type);
 
     const URI& getURI() const { return m_uri; }
     // The picture's width and height in pixels.
@@ -83,7 +87,19 @@ public:
     uint32_t getGLName() const { return m_name; }
 
 private:
-    bool uploadEnlarged(const Image& image, unsigned glFormat, int bytesPerPixel);
+    friend class TextureRows;
+    // Checks the format and size of a picture and allocates the GL texture
+    // for it (with zeroed margins when it is enlarged); false (logged) when
+    // it cannot be uploaded. The rows then go in with uploadRows.
+    bool prepare(int width, int height, uint32_t bitsPerPixel);
+    // `count` rows starting at row `bottom` (counted from the bottom), bottom
+    // row first, tightly packed.
+    void uploadRows(int bottom, int count, const uint8_t* data);
+    // Checks GL's errors after the upload; on success the sizes and the
+    // matrix become the picture's.
+    bool finish();
+    // Zeroes the margins of an enlarged texture around a w x h picture.
+    bool zeroMargins(int w, int h, unsigned glFormat, int bytesPerPixel);
 
     uint32_t m_name = 0;
     URI m_uri;
@@ -91,6 +107,9 @@ private:
     Vector2<int> m_memorySize;
     Options m_options;
     Matrix4<float> m_matrix = Matrix4<float>::createIdentity();
+    // The picture being uploaded, between prepare and finish.
+    Vector2<int> m_pendingSize;
+    Vector2<int> m_pendingMemorySize;
 };
 
 using TexturePtr = std::shared_ptr<Texture>;

@@ -90,10 +90,13 @@ TexturePtr Textures::loadTexture(const URI& uri, const Texture::Options& options
     }
     for (const char* extension : {".png", ".jpg"}) {
         const URI candidate(uri.m_scheme, uri.m_path + extension);
-        if (!Files::get().getFile(candidate)) continue;
-        const Image image(candidate);
+        const FilePtr file = Files::get().getFile(candidate);
+        if (!file) continue;
+        Bytes bytes;
+        file->getData(bytes, Image::kMaxFileBytes);
         auto texture = std::make_shared<Texture>(uri, options);
-        return texture->upload(image) ? texture : nullptr;
+        return !bytes.empty() && texture->uploadFile(bytes, imageFileType(candidate)) ? texture
+                                                                                      : nullptr;
     }
     return nullptr;
 }

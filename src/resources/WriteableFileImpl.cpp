@@ -61,10 +61,14 @@ uint32_t WriteableFileImpl::getSize() {
 }
 
 void WriteableFileImpl::getData(Bytes& bytes) {
+    getData(bytes, kMaxFileReadSize);
+}
+
+void WriteableFileImpl::getData(Bytes& bytes, uint64_t limit) {
     bytes.clear();
     uint64_t size = 0;
     if (!setMode("r+") || !querySize(size) || size == 0) return;
-    if (size > kMaxFileReadSize) {
+    if (size > kMaxFileReadSize || size > limit) {
         dbg::print("WriteableFileImpl::getData - error reading file, only read 0 out of %llu bytes",
                    static_cast<unsigned long long>(size));
         return;
@@ -174,6 +178,11 @@ void WriteableFileImpl::appendData(const Bytes& bytes) {
 void WriteableFileImpl::flush() {
     if (m_stream && std::fflush(m_stream) != 0)
         dbg::print("WriteableFileImpl::flush - error flushing file: '%s'", m_path.c_str());
+}
+
+std::unique_ptr<FileStream> WriteableFileImpl::openStream() {
+    flush(); // appended bytes belong to the content
+    return FileStream::open(m_path);
 }
 
 } // namespace engine

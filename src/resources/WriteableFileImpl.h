@@ -34,6 +34,8 @@ public:
     // buffered. Empty when the file does not exist, is empty, cannot be opened,
     // or is larger than kMaxFileReadSize or reads short (both logged).
     void getData(Bytes& bytes) override;
+    void getData(Bytes& bytes, uint64_t limit) override;
+    std::unique_ptr<FileStream> openStream() override;
     // The low 32 bits of the current size (buffered writes included); 0 when
     // it cannot be determined. Opens the file "r+" when no stream is open.
     uint32_t getSize() override;

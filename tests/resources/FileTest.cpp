@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -7,7 +8,6 @@
 #include <iterator>
 #include <memory>
 #include <string>
-#include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -354,6 +354,62 @@ TEST_F(FileTest, WriteableShortWritesAreLogged) {
     EXPECT_TRUE(logged("WriteableFileImpl::setData - error writing file, only wrote "));
     EXPECT_TRUE(logged("WriteableFileImpl::appendData - error appending to file, only wrote "));
     EXPECT_TRUE(logged("out of 1048576 bytes"));
+}
+
+// --- streams and bounded reads ---
+
+TEST_F(FileTest, StreamReadsPiecesOfARegularFileOnly) {
+    write("plain", "0123456789");
+    auto stream = engine::FileStream::open(path("plain"));
+    ASSERT_TRUE(stream);
+    EXPECT_EQ(stream->size(), 10u);
+    char piece[8] = {};
+    EXPECT_EQ(stream->readAt(3, piece, 4), 4);
+    EXPECT_EQ(std::string(piece, 4), "3456");
+    EXPECT_EQ(stream->readAt(8, piece, 8), 2);
+    EXPECT_EQ(stream->readAt(10, piece, 8), 0);
+    EXPECT_EQ(stream->readAt(uint64_t(1) << 62, piece, 8), 0);
+
+    // Nothing writes to the FIFO: a blocking open would wait for ever.
+    ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
+    EXPECT_FALSE(engine::FileStream::open(path("fifo")));
+    EXPECT_FALSE(engine::FileStream::open(m_folder));
+    EXPECT_FALSE(engine::FileStream::open(path("missing")));
+    EXPECT_FALSE(engine::FileStream::open("/dev/zero"));
+
+    ReadOnlyFile readOnly(URI("r://fifo"), path("fifo"));
+    EXPECT_FALSE(readOnly.openStream());
+    Bytes bytes;
+    readOnly.getData(bytes);
+    EXPECT_TRUE(bytes.empty());
+}
+
+TEST_F(FileTest, WriteableStreamIncludesAppendedBytes) {
+    WriteableFileImpl file(URI("w://a"), path("a"));
+    file.appendData(bytesOf("abc"));
+    auto stream = file.openStream();
+    ASSERT_TRUE(stream);
+    EXPECT_EQ(stream->size(), 3u);
+}
+
+// A reader's own bound: a file over it is not read at all.
+TEST_F(FileTest, DataOverTheReadersLimitIsNotRead) {
+    write("ten", "0123456789");
+    for (const bool writeable : {false, true}) {
+        SCOPED_TRACE(writeable);
+        std::unique_ptr<engine::File> file;
+        if (writeable)
+            file = std::make_unique<WriteableFileImpl>(URI("w://ten"), path("ten"));
+        else
+            file = std::make_unique<ReadOnlyFile>(URI("r://ten"), path("ten"));
+        Bytes bytes;
+        file->getData(bytes, 10);
+        EXPECT_EQ(textOf(bytes), "0123456789");
+        m_lines.clear();
+        file->getData(bytes, 9);
+        EXPECT_TRUE(bytes.empty());
+        EXPECT_TRUE(logged("only read 0 out of 10 bytes"));
+    }
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -589,6 +591,36 @@ TEST_F(FilesTest, RelativeResourceFolderIsTakenAgainstTheCurrentFolder) {
     loadEntries({entry("ro", "ro", "r")});
     fs::current_path(previous);
     EXPECT_EQ(info("ro").path, m_resources + "/ro/");
+}
+
+// --- files that are not regular files ---
+
+// A FIFO where the manifest or a resource should be is refused at once, never
+// waited on (nothing writes to it: a blocking open would hang for ever).
+TEST_F(FilesTest, FifoAsManifestOrResourceIsRefusedWithoutWaiting) {
+    loadEntries({R"({"scheme":"ro","path":"ro","mode":"r"})"});
+    ASSERT_TRUE(files().getFile(URI("ro://missing")) == nullptr);
+    fs::remove(m_resources + "/manifest.json");
+    ASSERT_EQ(mkfifo((m_resources + "/manifest.json").c_str(), 0600), 0);
+    files().loadManifest("manifest.json");
+    EXPECT_TRUE(logged("engine::Files::loadManifest failed to load manifest"));
+    Bytes bytes;
+    EXPECT_FALSE(files().readResource("manifest.json", bytes));
+    EXPECT_TRUE(bytes.empty());
+}
+
+// The digest of a file is taken a piece at a time and equals the digest of
+// its bytes, past the size getData would read too.
+TEST_F(FilesTest, FileDigestIsTheDigestOfItsContent) {
+    std::string content(200000, 'x');
+    for (size_t i = 0; i < content.size(); ++i)
+        content[i] = char('a' + i * 7 % 26);
+    write("ro/big.bin", content);
+    loadEntries({R"({"scheme":"ro","path":"ro","mode":"r"})"});
+    const FilePtr file = files().getFile(URI("ro://big.bin"));
+    ASSERT_TRUE(file);
+    EXPECT_EQ(engine::md5(file), engine::md5(bytesOf(content)));
+    EXPECT_EQ(engine::md5(FilePtr()), engine::md5(Bytes()));
 }
 
 } // namespace

@@ -23,10 +23,11 @@ void quietWarning(png_structp, png_const_charp) {}
 
 // Only plain data lives in this frame: libpng leaves it by longjmp on error.
 bool writePngFrame(png_structp png, png_infop info, int width, int height, int colorType,
-                   png_bytepp rows) {
+                   bool interlaced, png_bytepp rows) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, colorType,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     png_write_image(png, rows);
     png_write_end(png, info);
@@ -45,8 +46,8 @@ void jpegFail(j_common_ptr info) {
 void jpegSilent(j_common_ptr) {}
 
 bool writeJpegFrame(jpeg_compress_struct* cinfo, JpegErrorExit* errors, int width, int height,
-                    int channels, int quality, JSAMPROW* rows, unsigned char** out,
-                    unsigned long* outSize) {
+                    int channels, int quality, bool progressive, JSAMPROW* rows,
+                    unsigned char** out, unsigned long* outSize) {
     if (setjmp(errors->jump)) return false;
     jpeg_create_compress(cinfo);
     jpeg_mem_dest(cinfo, out, outSize);
@@ -60,6 +61,7 @@ bool writeJpegFrame(jpeg_compress_struct* cinfo, JpegErrorExit* errors, int widt
         cinfo->comp_info[c].h_samp_factor = 1;
         cinfo->comp_info[c].v_samp_factor = 1;
     }
+    if (progressive) jpeg_simple_progression(cinfo);
     jpeg_start_compress(cinfo, TRUE);
     jpeg_write_scanlines(cinfo, rows, JDIMENSION(height));
     jpeg_finish_compress(cinfo);
@@ -74,7 +76,7 @@ bool sizeMatches(int width, int height, int channels, const std::vector<uint8_t>
 } // namespace
 
 std::vector<uint8_t> encodePNG(int width, int height, int channels,
-                               const std::vector<uint8_t>& topRowFirst) {
+                               const std::vector<uint8_t>& topRowFirst, bool interlaced) {
     static const int kColorTypes[] = {PNG_COLOR_TYPE_GRAY, PNG_COLOR_TYPE_GRAY_ALPHA,
                                       PNG_COLOR_TYPE_RGB, PNG_COLOR_TYPE_RGB_ALPHA};
     std::vector<uint8_t> out;
@@ -89,7 +91,8 @@ std::vector<uint8_t> encodePNG(int width, int height, int channels,
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (info) {
         png_set_write_fn(png, &out, appendBytes, flushNothing);
-        if (!writePngFrame(png, info, width, height, kColorTypes[channels - 1], rows.data()))
+        if (!writePngFrame(png, info, width, height, kColorTypes[channels - 1], interlaced,
+                           rows.data()))
             out.clear();
     }
     png_destroy_write_struct(&png, &info);
@@ -97,7 +100,8 @@ std::vector<uint8_t> encodePNG(int width, int height, int channels,
 }
 
 std::vector<uint8_t> encodeJPEG(int width, int height, int channels,
-                                const std::vector<uint8_t>& topRowFirst, int quality) {
+                                const std::vector<uint8_t>& topRowFirst, int quality,
+                                bool progressive) {
     std::vector<uint8_t> result;
     if ((channels != 1 && channels != 3) || !sizeMatches(width, height, channels, topRowFirst))
         return result;
@@ -112,8 +116,8 @@ std::vector<uint8_t> encodeJPEG(int width, int height, int channels,
     errors.base.output_message = jpegSilent;
     unsigned char* out = nullptr;
     unsigned long outSize = 0;
-    if (writeJpegFrame(&cinfo, &errors, width, height, channels, quality, rows.data(), &out,
-                       &outSize))
+    if (writeJpegFrame(&cinfo, &errors, width, height, channels, quality, progressive, rows.data(),
+                       &out, &outSize))
         result.assign(out, out + outSize);
     jpeg_destroy_compress(&cinfo);
     std::free(out);

@@ -1,0 +1,294 @@
+#pragma once
+// "Structure bombs" for the readers of outside bytes: for each bound a
+// reader states in its header, the largest (deepest, widest) input the bound
+// allows and the same plus one. The test asserts each outcome; the benchmark
+// (bench/input_bounds_bench) loads each in a fresh process and prints its
+// time and peak memory.
+
+#include <png.h>
+
+#include <csetjmp>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "resources/Files.h"
+#include "resources/Image.h"
+#include "resources/Manifest.h"
+#include "resources/ObjReader.h"
+#include "resources/SpriteSheet.h"
+#include "support/ImageWriter.h"
+
+namespace bombs {
+
+using Bytes = std::vector<uint8_t>;
+
+struct Bomb {
+    std::string name;
+    bool loads; // the expected outcome: accepted (true) or refused (false)
+    std::function<Bytes()> make;
+    std::function<bool(const Bytes&)> load;
+    std::function<void()> setup = nullptr; // run before the load is measured
+};
+
+inline Bytes bytesOf(const std::string& text) {
+    return Bytes(text.begin(), text.end());
+}
+
+// ---- pictures ----
+
+inline uint32_t crc32(const uint8_t* data, size_t size) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < size; ++i) {
+        crc ^= data[i];
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+inline void put32(Bytes& out, uint32_t v) {
+    for (int i = 3; i >= 0; --i)
+        out.push_back(uint8_t(v >> (8 * i)));
+}
+
+inline void pngChunk(Bytes& out, const char* type, const Bytes& data) {
+    put32(out, uint32_t(data.size()));
+    const size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    put32(out, crc32(out.data() + start, out.size() - start));
+}
+
+// A PNG that is only its header (and an end): enough to be refused by size.
+inline Bytes pngHeaderOnly(uint32_t width, uint32_t height, uint8_t colorType) {
+    Bytes out = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    Bytes ihdr;
+    put32(ihdr, width);
+    put32(ihdr, height);
+    ihdr.insert(ihdr.end(), {8, colorType, 0, 0, 0});
+    pngChunk(out, "IHDR", ihdr);
+    pngChunk(out, "IEND", {});
+    return out;
+}
+
+inline void appendPNG(png_structp png, png_bytep data, png_size_t length) {
+    auto* out = static_cast<Bytes*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
+}
+
+inline void flushPNG(png_structp) {}
+
+// Writes `height` copies of `row`; only plain data in this frame (libpng
+// leaves it by longjmp on error).
+inline bool writeFlatRows(png_structp png, png_infop info, uint32_t width, uint32_t height,
+                          int colorType, png_bytep row) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_set_IHDR(png, info, width, height, 8, colorType, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (uint32_t y = 0; y < height; ++y)
+        png_write_row(png, row);
+    png_write_end(png, info);
+    return true;
+}
+
+// A flat picture `width` x `height` at `channels` as a PNG, written a row at
+// a time (the picture is never in memory).
+inline Bytes flatPNG(int width, int height, int channels) {
+    static const int kColorTypes[] = {PNG_COLOR_TYPE_GRAY, PNG_COLOR_TYPE_GRAY_ALPHA,
+                                      PNG_COLOR_TYPE_RGB, PNG_COLOR_TYPE_RGB_ALPHA};
+    Bytes out;
+    Bytes row(size_t(width) * size_t(channels), 77);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (info) {
+        png_set_write_fn(png, &out, appendPNG, flushPNG);
+        if (!writeFlatRows(png, info, uint32_t(width), uint32_t(height), kColorTypes[channels - 1],
+                           row.data()))
+            out.clear();
+    }
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+// A real progressive grey JPEG whose frame header then claims `width` x
+// `height`: the decoder sizes its coefficient buffers from the header.
+inline Bytes progressiveJPEGClaiming(uint16_t width, uint16_t height) {
+    Bytes file = test::encodeJPEG(16, 16, 1, Bytes(256, 60), 90, true);
+    for (size_t i = 2; i + 9 < file.size(); ++i)
+        if (file[i] == 0xFF && file[i + 1] == 0xC2) { // SOF2
+            file[i + 5] = uint8_t(height >> 8);
+            file[i + 6] = uint8_t(height);
+            file[i + 7] = uint8_t(width >> 8);
+            file[i + 8] = uint8_t(width);
+            break;
+        }
+    return file;
+}
+
+inline bool loadPNG(const Bytes& bytes) {
+    engine::Image image;
+    return image.loadPNG(bytes);
+}
+inline bool loadJPEG(const Bytes& bytes) {
+    engine::Image image;
+    return image.loadJPEG(bytes);
+}
+
+// ---- sprite sheets ----
+
+// `frames` frames, `animations` animations with `keys` key frames each,
+// `pad` spaces after the object, `extra` as the member "x" (ignored).
+inline Bytes sheet(size_t frames, size_t animations, size_t keys, size_t pad = 0,
+                   const std::string& extra = "0") {
+    std::string text = "{\"x\":" + extra + ",\"frames\":[";
+    for (size_t i = 0; i < frames; ++i)
+        text += (i ? ",{\"name\":\"f" : "{\"name\":\"f") + std::to_string(i) + "\"}";
+    text += "],\"animations\":[";
+    for (size_t a = 0; a < animations; ++a) {
+        text +=
+            (a ? ",{\"name\":\"a" : "{\"name\":\"a") + std::to_string(a) + "\",\"key_frames\":[";
+        for (size_t k = 0; k < keys; ++k)
+            text += k ? ",{\"frame\":\"f0\"}" : "{\"frame\":\"f0\"}";
+        text += "]}";
+    }
+    text += "]}";
+    text.append(pad, ' ');
+    return bytesOf(text);
+}
+
+// A sheet padded with spaces to exactly `size` bytes.
+inline Bytes sheetOfSize(size_t size) {
+    Bytes text = sheet(1, 1, 1);
+    text.resize(size, ' ');
+    return text;
+}
+
+// `depth` arrays nested, as one JSON value.
+inline std::string nested(size_t depth) {
+    return std::string(depth, '[') + std::string(depth, ']');
+}
+
+// A JSON array of zeros `size` bytes long, as one JSON value.
+inline std::string wideArray(size_t size) {
+    std::string text = "[0";
+    while (text.size() + 3 <= size)
+        text += ",0";
+    text += "]";
+    return text;
+}
+
+inline bool loadSheet(const Bytes& bytes) {
+    return engine::SpriteSheet::parse(reinterpret_cast<const char*>(bytes.data()), bytes.size()) !=
+           nullptr;
+}
+
+// ---- meshes ----
+
+// A triangle, then `positions` positions in all, then `triangles` faces in
+// all, padded with a comment line to at least `size` bytes.
+inline Bytes obj(size_t positions, size_t triangles, size_t size = 0) {
+    std::string text = "vt 0 0 0\nvn 0 0 1\n";
+    for (size_t i = 0; i < positions; ++i)
+        text += "v 0 0 0\n";
+    for (size_t i = 0; i < triangles; ++i)
+        text += "f 1/1/1 1/1/1 1/1/1\n";
+    if (text.size() < size) {
+        text += "#";
+        text.resize(size - 1, ' ');
+        text += "\n";
+    }
+    return bytesOf(text);
+}
+
+inline bool loadObj(const Bytes& bytes) {
+    return engine::parseObj(bytes).has_value();
+}
+
+// ---- the manifest ----
+
+inline std::string manifestText(const std::string& extra, size_t pad) {
+    std::string text = R"({"x":)" + extra +
+                       R"(,"schemes":[{"scheme":"tex","path":"t","mode":"r","verify":false}]})";
+    text.append(pad, ' ');
+    return text;
+}
+
+inline Bytes manifestOfSize(size_t size) {
+    std::string text = manifestText("0", 0);
+    text.resize(size, ' ');
+    return bytesOf(text);
+}
+
+inline bool loadManifest(const Bytes& bytes) {
+    engine::Files::Manifest manifest;
+    return manifest.parse(std::string(bytes.begin(), bytes.end()));
+}
+
+// ---- the table ----
+
+inline std::vector<Bomb> resourceBombs() {
+    using engine::Files;
+    using engine::Image;
+    using engine::SpriteSheet;
+    const uint32_t side = uint32_t(Image::kMaxSide);
+    const uint32_t rgbaRows = uint32_t(Image::kMaxBytes / (uint64_t(side) * 4));
+    const size_t sheetText = SpriteSheet::kMaxTextBytes;
+    const size_t manifestTextCap = Files::Manifest::kMaxBytes;
+    return {
+        {"png widest side", true, [=] { return flatPNG(int(side), 1, 1); }, loadPNG},
+        {"png widest side + 1", false, [=] { return pngHeaderOnly(side + 1, 1, 0); }, loadPNG},
+        {"png largest picture", true, [=] { return flatPNG(int(side), int(rgbaRows), 4); },
+         loadPNG},
+        {"png largest picture + 1 row", false, [=] { return pngHeaderOnly(side, rgbaRows + 1, 6); },
+         loadPNG},
+        {"jpeg progressive 2048x2048", true,
+         [] { return test::encodeJPEG(2048, 2048, 1, Bytes(size_t(2048) * 2048, 60), 90, true); },
+         loadJPEG},
+        {"jpeg progressive, buffers over the cap", false,
+         [] { return progressiveJPEGClaiming(11264, 11264); }, loadJPEG},
+        {"sheet most frames", true, [] { return sheet(SpriteSheet::kMaxFrames, 1, 1); }, loadSheet},
+        {"sheet most frames + 1", false, [] { return sheet(SpriteSheet::kMaxFrames + 1, 1, 1); },
+         loadSheet},
+        {"sheet most animations", true, [] { return sheet(1, SpriteSheet::kMaxAnimations, 1); },
+         loadSheet},
+        {"sheet most animations + 1", false,
+         [] { return sheet(1, SpriteSheet::kMaxAnimations + 1, 1); }, loadSheet},
+        {"sheet most key frames", true, [] { return sheet(1, 2, SpriteSheet::kMaxKeyFrames / 2); },
+         loadSheet},
+        {"sheet most key frames + 1", false,
+         [] { return sheet(1, 3, SpriteSheet::kMaxKeyFrames / 3 + 1); }, loadSheet},
+        {"sheet longest text", true, [=] { return sheetOfSize(sheetText); }, loadSheet},
+        {"sheet longest text + 1", false, [=] { return sheetOfSize(sheetText + 1); }, loadSheet},
+        {"sheet deepest", true,
+         [] { return sheet(1, 1, 1, 0, nested(SpriteSheet::kMaxDepth - 1)); }, loadSheet},
+        {"sheet deepest + 1", false,
+         [] { return sheet(1, 1, 1, 0, nested(SpriteSheet::kMaxDepth)); }, loadSheet},
+        {"sheet widest array", true, [=] { return sheet(1, 1, 1, 0, wideArray(sheetText - 200)); },
+         loadSheet},
+        {"obj longest text", true, [] { return obj(3, 1, engine::kMaxObjBytes); }, loadObj},
+        {"obj longest text + 1", false, [] { return obj(3, 1, engine::kMaxObjBytes + 1); },
+         loadObj},
+        {"obj most positions", true, [] { return obj(engine::kMaxObjListed, 1); }, loadObj},
+        {"obj most positions + 1", false, [] { return obj(engine::kMaxObjListed + 1, 1); },
+         loadObj},
+        {"obj most faces", true, [] { return obj(3, engine::kMaxObjTriangles); }, loadObj},
+        {"obj most faces + 1", false, [] { return obj(3, engine::kMaxObjTriangles + 1); }, loadObj},
+        {"manifest longest text", true, [=] { return manifestOfSize(manifestTextCap); },
+         loadManifest},
+        {"manifest longest text + 1", false, [=] { return manifestOfSize(manifestTextCap + 1); },
+         loadManifest},
+        {"manifest deepest", true,
+         [] { return bytesOf(manifestText(nested(Files::Manifest::kMaxDepth - 1), 0)); },
+         loadManifest},
+        {"manifest deepest + 1", false,
+         [] { return bytesOf(manifestText(nested(Files::Manifest::kMaxDepth), 0)); }, loadManifest},
+        {"manifest widest array", true,
+         [=] { return bytesOf(manifestText(wideArray(manifestTextCap - 200), 0)); }, loadManifest},
+    };
+}
+
+} // namespace bombs
