@@ -1,0 +1,126 @@
+// The bundle's asset loaders at their real entry points: the input becomes a
+// file in a scratch resource folder, served by the file layer from a
+// read-only scheme, and is loaded the way the game loads it. The first byte
+// picks the loader (picture by URI as PNG or JPEG, sprite sheet, font, file
+// digest, stream) and the kind of thing at the path: a regular file, a
+// FIFO, a folder, or a link to a device. Nothing may crash, hang or read
+// past the loaders' bounds.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/DebugLog.h"
+#include "resources/FontFaces.h"
+#include "resources/Files.h"
+#include "resources/Image.h"
+#include "resources/ObjReader.h"
+#include "resources/SpriteSheet.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string& root() {
+    static std::string folder;
+    return folder;
+}
+
+void check(bool condition) {
+    if (!condition) std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    char pattern[] = "/tmp/zv-fuzz-assets-XXXXXX";
+    if (!mkdtemp(pattern)) std::abort();
+    root() = pattern;
+    fs::create_directories(root() + "/assets");
+    std::FILE* manifest = std::fopen((root() + "/manifest.json").c_str(), "w");
+    if (!manifest) std::abort();
+    std::fputs(R"({"schemes":[{"scheme":"a","path":"assets","mode":"r","verify":false}]})",
+               manifest);
+    std::fclose(manifest);
+    dbg::setSink([](const std::string&) {});
+    std::atexit([] {
+        std::error_code ignored;
+        fs::remove_all(root(), ignored);
+    });
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0) return 0;
+    const int loader = data[0] % 8;
+    const int kind = (data[0] >> 3) % 8; // 0-4 regular file; 5 FIFO, 6 folder, 7 link to /dev/zero
+    static const char* const kNames[] = {"x.png", "x.jpg", "x.png.animation", "x.font",
+                                         "x.bin", "x.bin", "x.obj", "x.jpg"};
+    const std::string path = root() + "/assets/" + kNames[loader];
+    std::error_code ignored;
+    fs::remove_all(root() + "/assets", ignored);
+    fs::create_directories(root() + "/assets");
+    if (kind == 5) {
+        check(mkfifo(path.c_str(), 0600) == 0);
+    } else if (kind == 6) {
+        fs::create_directories(path);
+    } else if (kind == 7) {
+        check(symlink("/dev/zero", path.c_str()) == 0);
+    } else {
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        check(file != nullptr);
+        std::fwrite(data + 1, 1, size - 1, file);
+        std::fclose(file);
+    }
+    engine::Files& files = engine::Files::get();
+    files.setResourceFolder(root());
+    files.loadManifest("manifest.json");
+
+    const engine::URI uri(std::string("a://") + kNames[loader]);
+    switch (loader) {
+    case 0:
+    case 1:
+    case 7: {
+        const engine::Image image(uri);
+        const auto& s = image.getSize();
+        check(image.getData() == nullptr ||
+              uint64_t(s.x) * uint64_t(s.y) * image.getBitsPerPixel() / 8 <=
+                  engine::Image::kMaxBytes);
+        break;
+    }
+    case 2: {
+        std::shared_ptr<const engine::SpriteSheet> sheet;
+        if (engine::SpriteSheet::load(sheet, uri))
+            check(sheet->frames.size() <= engine::SpriteSheet::kMaxFrames);
+        break;
+    }
+    case 3:
+        engine::FontFaces::get().select(uri);
+        break;
+    case 4:
+        engine::md5(files.getFile(uri));
+        break;
+    case 5:
+        if (const engine::FilePtr file = files.getFile(uri)) {
+            if (auto stream = file->openStream()) {
+                char piece[64];
+                check(stream->readAt(0, piece, sizeof piece) <= int64_t(sizeof piece));
+            }
+        }
+        break;
+    case 6:
+        if (const engine::FilePtr file = files.getFile(uri)) {
+            engine::Bytes bytes;
+            file->getData(bytes, engine::kMaxObjBytes);
+            engine::parseObj(bytes);
+        }
+        break;
+    }
+    return 0;
+}
