@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <ctime>
+#include <limits>
 
 #include "engine/ClassInfo.h"
 #include "engine/DebugLog.h"
@@ -46,7 +47,9 @@ void GameAppDelegate::applicationDidFinishLaunching() {
     ApplicationServices& s = m_services;
     // 1. Launch count; the first launch centres the window.
     const int64_t previous = s.hasDefault(kLaunchCountKey) ? s.integerDefault(kLaunchCountKey) : 0;
-    s.setIntegerDefault(kLaunchCountKey, previous + 1);
+    // A count at the top of the range (a hand-edited file) stays there.
+    s.setIntegerDefault(kLaunchCountKey,
+                        previous < std::numeric_limits<int64_t>::max() ? previous + 1 : previous);
     s.synchronizeDefaults();
     if (s.integerDefault(kLaunchCountKey) == 1) s.centerWindow();
     // 2-5.
@@ -135,8 +138,7 @@ void GameAppDelegate::windowWillClose() {
 void GameAppDelegate::onGameEvent(const zv::GameContext* context) {
     if (!context) return;
     const std::string message = context->getMessage();
-    if (message == kMoreGames || message == kFacebook || message == kQuit ||
-        message == kFullscreen)
+    if (message == kMoreGames || message == kFacebook || message == kQuit || message == kFullscreen)
         m_pending.push_back(message);
 }
 

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -57,8 +59,10 @@ bool InputScript::parse(const std::string& text, std::string& error) {
         Step step;
         std::string action;
         char* end = nullptr;
+        errno = 0;
         step.frame = std::strtol(first.c_str(), &end, 10);
-        bool good = *end == '\0' && step.frame > 0 && static_cast<bool>(words >> action);
+        bool good = *end == '\0' && errno == 0 && step.frame > 0 && step.frame <= kMaxFrame &&
+                    static_cast<bool>(words >> action);
         if (good && action == "click") {
             step.kind = Step::Kind::Click;
             good = static_cast<bool>(words >> step.x >> step.y);

@@ -12,7 +12,8 @@
 //   <frame> screenshot <file>   the picture of that frame saved as PNG
 //   <frame> quit                the run ends after that frame
 //
-// Blank lines and lines starting with '#' are skipped; frames count from 1.
+// Blank lines and lines starting with '#' are skipped; frames count from 1
+// to kMaxFrame.
 // A line that cannot be read is an error naming the line. Main thread only.
 
 #include <SDL_events.h>
@@ -31,10 +32,13 @@ public:
         Kind kind = Kind::Quit;
         int x = 0;
         int y = 0;
-        int32_t key = 0;       // SDL_Keycode
+        int32_t key = 0;         // SDL_Keycode
         uint8_t windowEvent = 0; // SDL_WINDOWEVENT_* (SDL_WINDOWEVENT_CLOSE for close)
         std::string file;
     };
+
+    // The last frame a step may name (about 190 days at 60 frames a second).
+    static constexpr long kMaxFrame = 1000000000;
 
     // Reads `text`; false with `error` set ("line N: ...") when a line is bad.
     bool parse(const std::string& text, std::string& error);

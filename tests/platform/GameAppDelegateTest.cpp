@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -37,11 +38,25 @@ protected:
 
 TEST_F(GameAppDelegateTest, StartUpRunsItsStepsInOrder) {
     delegate.applicationDidFinishLaunching();
-    const Calls expected = {
-        "setInteger __launch_count=1", "synchronize", "center", "setDelegate", "analytics",
-        "ignoresAlpha", "timer", "seed", "checkManifest", "loadManifest", "digests", "lua",
-        "audio", "userData", "initialize", "created", "subscribe", "setEngine",
-        "leaveFullscreen"};
+    const Calls expected = {"setInteger __launch_count=1",
+                            "synchronize",
+                            "center",
+                            "setDelegate",
+                            "analytics",
+                            "ignoresAlpha",
+                            "timer",
+                            "seed",
+                            "checkManifest",
+                            "loadManifest",
+                            "digests",
+                            "lua",
+                            "audio",
+                            "userData",
+                            "initialize",
+                            "created",
+                            "subscribe",
+                            "setEngine",
+                            "leaveFullscreen"};
     EXPECT_EQ(services.calls, expected);
     EXPECT_TRUE(delegate.isStarted());
     EXPECT_FALSE(delegate.isFullscreen());
@@ -57,8 +72,14 @@ TEST_F(GameAppDelegateTest, LaunchCountCentresOnlyTheFirstLaunch) {
         int64_t after;
         bool centred;
     };
-    const Case cases[] = {{false, 0, 1, true}, {true, 5, 6, false}, {true, 0, 1, true},
-                          {true, -1, 0, false}};
+    const Case cases[] = {
+        {false, 0, 1, true},
+        {true, 5, 6, false},
+        {true, 0, 1, true},
+        {true, -1, 0, false},
+        {true, std::numeric_limits<int64_t>::max(), std::numeric_limits<int64_t>::max(), false},
+        {true, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::min() + 1,
+         false}};
     for (const Case& c : cases) {
         RecordingServices s;
         if (c.stored) s.integers[GameAppDelegate::kLaunchCountKey] = c.before;
@@ -159,8 +180,8 @@ TEST_F(GameAppDelegateTest, ActivityBeforeAndAfterStartUp) {
     delegate.applicationWillResignActive();
     delegate.applicationDidBecomeActive();
     delegate.windowWillMiniaturize();
-    EXPECT_EQ(services.calls, (Calls{"stopAnimation", "startAnimation", "onPause", "suspendAll",
-                                     "stopAnimation"}));
+    EXPECT_EQ(services.calls,
+              (Calls{"stopAnimation", "startAnimation", "onPause", "suspendAll", "stopAnimation"}));
 
     // A plain game gets no onPause.
     engine::Game plain;
@@ -224,7 +245,8 @@ TEST_F(GameEventDispatchTest, EachMessageAndItsEffects) {
     EXPECT_FALSE(delegate.goesFullscreenOnActive()) << "pages opened while windowed";
 
     publish("GameContext(nil, {message = 'fullscreen'})");
-    EXPECT_EQ(services.calls, (Calls{"enterFullscreen", "setBool __fullscreen=YES", "synchronize"}));
+    EXPECT_EQ(services.calls,
+              (Calls{"enterFullscreen", "setBool __fullscreen=YES", "synchronize"}));
 }
 
 TEST_F(GameEventDispatchTest, RequestsWaitUntilTheFrameStepHasReturned) {

@@ -37,10 +37,17 @@ TEST(InputScriptTest, ReadsStepsAndNamesTheBadLine) {
     EXPECT_FALSE(script.quitsAfter(8));
 
     const std::pair<const char*, const char*> bad[] = {
-        {"0 quit", "line 1"},           {"x quit", "line 1"},
-        {"3 click 1", "line 1"},        {"1 quit\n2 key NoSuchKey", "line 2"},
-        {"2 dance", "line 1"},          {"2 quit now", "line 1"},
+        {"0 quit", "line 1"},
+        {"x quit", "line 1"},
+        {"3 click 1", "line 1"},
+        {"1 quit\n2 key NoSuchKey", "line 2"},
+        {"2 dance", "line 1"},
+        {"2 quit now", "line 1"},
         {"2 screenshot", "line 1"},
+        {"1 quit\n99999999999999999999999 quit", "line 2"},
+        {"9223372036854775807 quit", "line 1"},
+        {"1000000001 key Space", "line 1"},
+        {"-5 quit", "line 1"},
     };
     for (const auto& b : bad) {
         EXPECT_FALSE(script.parse(b.first, error)) << b.first;
@@ -58,8 +65,10 @@ TEST(InputScriptTest, PressesComeBeforeTheirFrameAndReleasesOneFrameLater) {
         std::vector<uint32_t> types;
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
-            if (e.type == SDL_WINDOWEVENT) types.push_back(0x10000 + e.window.event);
-            else if (e.type != SDL_KEYMAPCHANGED) types.push_back(e.type);
+            if (e.type == SDL_WINDOWEVENT)
+                types.push_back(0x10000 + e.window.event);
+            else if (e.type != SDL_KEYMAPCHANGED)
+                types.push_back(e.type);
         }
         return types;
     };
