@@ -55,6 +55,7 @@ GLWindow::GLWindow(const Options& options) {
         m_error = std::string("SDL_GL_CreateContext: ") + SDL_GetError();
         return;
     }
+    tearDownGLDriverAtExit(); // after the driver's own exit handlers
     makeCurrent();
 }
 

@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 #include <link.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -17,26 +18,28 @@ int collectName(dl_phdr_info* info, size_t, void* names) {
     return 0;
 }
 
-// A function-local static: its destructor runs at exit, before the
-// sanitizer's leak check (registered when the process started).
-struct Teardown {
-    ~Teardown() {
-        // Every library loaded now (the driver and what it loaded among
-        // them) is kept mapped; loading is not done inside the iteration.
-        std::vector<std::string> names;
-        dl_iterate_phdr(&collectName, &names);
-        for (const std::string& name : names)
-            dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-        // Balances the one SDL_GL_LoadLibrary: terminates the display.
-        SDL_GL_UnloadLibrary();
-        SDL_Quit();
-    }
-};
+bool tornDown = false;
+
+void tearDown() {
+    if (tornDown) return;
+    tornDown = true;
+    // Every library loaded now (the driver and what it loaded among them) is
+    // kept mapped; loading is not done inside the iteration.
+    std::vector<std::string> names;
+    dl_iterate_phdr(&collectName, &names);
+    for (const std::string& name : names)
+        dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    // Balances the one SDL_GL_LoadLibrary: terminates the display.
+    SDL_GL_UnloadLibrary();
+    SDL_Quit();
+}
 
 } // namespace
 
 void tearDownGLDriverAtExit() {
-    static Teardown teardown;
+    // The sanitizer's leak check was registered when the process started:
+    // the teardown, registered later, runs before it.
+    std::atexit(&tearDown);
 }
 
 } // namespace platform

@@ -16,8 +16,8 @@ GLTestContext::GLTestContext(int width, int height) : m_width(width), m_height(h
         return;
     }
     // Load the GL library once for the whole process and keep it until exit,
-    // where the driver is torn down (its threads joined) before the leak
-    // checker runs, its libraries still mapped.
+    // where the driver is torn down (its threads joined, its queued work
+    // done) before the leak checker runs, its libraries still mapped.
     static const bool loaded = SDL_GL_LoadLibrary(nullptr) == 0;
     if (loaded) platform::tearDownGLDriverAtExit();
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
@@ -36,6 +36,7 @@ GLTestContext::GLTestContext(int width, int height) : m_width(width), m_height(h
         m_error = std::string("SDL_GL_CreateContext: ") + SDL_GetError();
         return;
     }
+    platform::tearDownGLDriverAtExit(); // after the driver's own exit handlers
     SDL_GL_MakeCurrent(m_window, m_context);
     glViewport(0, 0, width, height);
     glMatrixMode(GL_PROJECTION);
