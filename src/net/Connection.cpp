@@ -84,7 +84,10 @@ bool Connection::waitForConnection(unsigned port, uint32_t bindAddress) {
     return true;
 }
 
-bool Connection::connect(const ConnectionInfo& info) {
+bool Connection::connect(const ConnectionInfo& target) {
+    // The target may be this connection's own info (a script reconnecting
+    // to its last peer), which disconnect() clears: copy it first.
+    const ConnectionInfo info = target;
     disconnect();
     if (info.ip == 0 || info.port == 0 || info.port > kMaxPort) {
         dbg::print("Error connecting socket in connect(): no peer at %s:%u", info.ipText().c_str(),

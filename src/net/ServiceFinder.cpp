@@ -51,10 +51,15 @@ void recordReply(DnsSdRef, DnsSdFlags flags, uint32_t, DnsSdError error, const c
     state->search->ip = ip;
 }
 
-// The time-out in whole milliseconds as resolve counts it: whole seconds
-// plus the fraction truncated to milliseconds; the default for none.
+// Resolve's wait limit in whole milliseconds: whole seconds plus the
+// fraction truncated to milliseconds; the default for none given (0 or less,
+// or not a number); kNoLimit for an infinite time-out, which waits until the
+// reply comes or the daemon goes away.
+constexpr int kNoLimit = -1;
+
 int limitMilliseconds(double timeout) {
     if (!(timeout > 0.0)) timeout = ServiceFinder::kDefaultResolveTimeout;
+    if (std::isinf(timeout)) return kNoLimit;
     const double seconds = std::floor(timeout);
     const double ms = seconds * 1000.0 + std::floor((timeout - seconds) * 1000.0);
     return ms >= static_cast<double>(INT_MAX) ? INT_MAX : static_cast<int>(ms);
@@ -68,10 +73,14 @@ Step awaitReply(const DnsSdApi& api, DnsSdRef ref, const ResolveContext& state, 
                 int limitMs, DnsSdError& processError, int& socketError) {
     const int fd = api.refSockFd(ref);
     for (;;) {
-        const double elapsedMs = (timer::getTime() - start) * 1000.0;
-        const double left = static_cast<double>(limitMs) - std::max(0.0, elapsedMs);
-        if (left <= 0.0) return Step::TimedOut;
-        const int ready = waitReadable(api, fd, static_cast<int>(left));
+        int waitMs = kNoLimit;
+        if (limitMs != kNoLimit) {
+            const double elapsedMs = (timer::getTime() - start) * 1000.0;
+            const double left = static_cast<double>(limitMs) - std::max(0.0, elapsedMs);
+            if (left <= 0.0) return Step::TimedOut;
+            waitMs = static_cast<int>(left);
+        }
+        const int ready = waitReadable(api, fd, waitMs);
         if (ready == 0) return Step::TimedOut;
         if (ready < 0) {
             socketError = lastError();
@@ -187,6 +196,10 @@ void ServiceFinder::browseReply(DnsSdRef, DnsSdFlags flags, uint32_t, DnsSdError
 }
 
 bool ServiceFinder::update() {
+    // From inside the found callback: the replies are being processed
+    // already, and the library's processing must not be entered again; the
+    // outer update carries out what the callback asked for.
+    if (m_processing) return m_pending != Pending::Stop && (m_ref || m_pending == Pending::Find);
     const DnsSdApi* api = m_api;
     if (!m_ref || !api) return false;
     const int ready = waitReadable(*api, m_fd, 0);

@@ -12,7 +12,9 @@
 // processing. find() or stop() called from inside it (on this finder) take
 // effect once that processing has returned, so the library never sees its
 // reference freed under it and the running callback is never replaced while
-// it runs. An exception thrown by the callback is caught and logged there.
+// it runs; update() called from inside it processes nothing (it says whether
+// the browse goes on). An exception thrown by the callback is caught and
+// logged there.
 //
 // Without DNS-SD (see DnsSdApi.h) every operation fails quietly.
 
@@ -54,8 +56,10 @@ public:
 
     // Looks up the host and port of `search`, then the host's IPv4 address,
     // waiting up to `timeout` seconds in all (kDefaultResolveTimeout when
-    // timeout is 0 or less). Fills search.host, port and ip; returns
-    // (search.name, ip, port), or the default info on failure. Blocks.
+    // timeout is 0 or less or not a number; an infinite timeout waits until
+    // the replies come or the daemon closes the connection). Fills
+    // search.host, port and ip; returns (search.name, ip, port), or the
+    // default info on failure. Blocks.
     static ConnectionInfo resolve(ServiceSearch& search, double timeout);
 
 private:

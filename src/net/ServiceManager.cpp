@@ -23,7 +23,11 @@ Registrations& registrations() {
 
 bool ServiceManager::startService(const std::string& type, unsigned port) {
     const DnsSdApi* api = dnsSd();
-    if (!api || port > 65535) return false;
+    if (!api) return false;
+    if (port > 65535) {
+        dbg::print("Error registering service %s:%u: port out of range", type.c_str(), port);
+        return false;
+    }
     const std::string normalized = normalizeServiceType(type);
     const auto key = std::make_pair(port, normalized);
     if (registrations().count(key) != 0) return false;

@@ -46,7 +46,7 @@ void OpenAlBackend::close() {
 
 std::unique_ptr<engine::SoundService> OpenAlBackend::makeSoundService(engine::Audio& front) {
     if (!m_context) return nullptr;
-    auto service = std::make_unique<SoundServiceImpl>(front, m_device);
+    auto service = std::make_unique<SoundServiceImpl>(front);
     if (!service->ok()) return nullptr;
     return service;
 }

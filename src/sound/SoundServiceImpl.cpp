@@ -16,19 +16,11 @@
 
 namespace platform {
 
-SoundServiceImpl::SoundServiceImpl(engine::Audio& front, ALCdevice* device)
-    : m_front(front), m_device(device) {
+SoundServiceImpl::SoundServiceImpl(engine::Audio& front) : m_front(front) {
     m_ok = true;
     for (auto& source : m_sources) {
         source = std::make_shared<SoundSource>();
         m_ok = m_ok && source->ok();
-    }
-    if (m_device && alcIsExtensionPresent(m_device, "ALC_SOFT_pause_device")) {
-        m_pauseDevice = reinterpret_cast<decltype(m_pauseDevice)>(
-            alcGetProcAddress(m_device, "alcDevicePauseSOFT"));
-        m_resumeDevice = reinterpret_cast<decltype(m_resumeDevice)>(
-            alcGetProcAddress(m_device, "alcDeviceResumeSOFT"));
-        if (!m_pauseDevice || !m_resumeDevice) m_pauseDevice = m_resumeDevice = nullptr;
     }
 }
 
@@ -86,6 +78,8 @@ engine::SoundHandlePtr SoundServiceImpl::play(const engine::URI& uri,
     }
     source->attach(bufferFor(uri));
     source->play(options.loops, 1.0f, Vector3<float>(), 1.0f, options.priority, m_front.sound_on());
+    // While suspended a new effect waits, held, for the resume.
+    if (m_suspended && source->isPlaying()) source->pause();
     return std::make_shared<SoundHandleImpl>(source, source->generation());
 }
 
@@ -123,31 +117,15 @@ void SoundServiceImpl::setListenerPosition(const Vector3<float>& p) {
 void SoundServiceImpl::suspend() {
     if (m_suspended) return;
     m_suspended = true;
-    if (m_pauseDevice) {
-        m_pauseDevice(m_device);
-        return;
-    }
-    m_paused.clear();
     for (const auto& source : m_sources)
-        if (source->isPlaying()) {
-            source->pause();
-            m_paused.push_back(source.get());
-        }
+        if (source->isPlaying()) source->pause();
 }
 
 void SoundServiceImpl::resume() {
     if (!m_suspended) return;
     m_suspended = false;
-    if (m_resumeDevice) {
-        m_resumeDevice(m_device);
-        return;
-    }
-    for (SoundSource* source : m_paused) {
-        ALint state = AL_STOPPED;
-        alGetSourcei(source->source(), AL_SOURCE_STATE, &state);
-        if (alCheck("alGetSourcei(AL_SOURCE_STATE)") && state == AL_PAUSED) source->resume();
-    }
-    m_paused.clear();
+    for (const auto& source : m_sources)
+        source->resume();
 }
 
 int SoundServiceImpl::getOccurences(const engine::URI& uri) {

@@ -7,15 +7,13 @@
 // broken with randomInt), and looping sounds are never taken over. Sounds
 // start only while the front's sound switch is on.
 //
-// Suspending pauses what is heard: the device is paused
-// (ALC_SOFT_pause_device) or, without that extension, the playing sources
-// are paused and later resumed; resume restores exactly what was playing.
+// Suspending holds the effects that are playing, and only those (the music
+// shares the device and goes on): they still count as playing, effects
+// started meanwhile wait with them, and resume continues them all.
 //
-// Made over the current OpenAL context of `device`, which the backend
-// opened; the service uses the front only to read its sound switch. Main
-// thread only.
+// Made over the current OpenAL context, which the backend opened; the
+// service uses the front only to read its sound switch. Main thread only.
 
-#include <AL/alc.h>
 
 #include <array>
 #include <map>
@@ -40,7 +38,7 @@ class SoundServiceImpl : public engine::SoundService {
 public:
     static constexpr int kSourceCount = 8;
 
-    SoundServiceImpl(engine::Audio& front, ALCdevice* device);
+    explicit SoundServiceImpl(engine::Audio& front);
     // Stops and frees every source and buffer.
     ~SoundServiceImpl() override;
 
@@ -73,17 +71,11 @@ private:
     engine::SoundHandlePtr invalidHandle();
 
     engine::Audio& m_front;
-    ALCdevice* m_device; // not owned
     Vector3<float> m_listener;
     std::array<std::shared_ptr<SoundSource>, kSourceCount> m_sources;
     std::map<engine::URI, std::unique_ptr<SoundBuffer>> m_buffers;
     bool m_ok = false;
     bool m_suspended = false;
-    // The device pause pair, when the device has it.
-    ALCvoid(ALC_APIENTRY* m_pauseDevice)(ALCdevice*) = nullptr;
-    ALCvoid(ALC_APIENTRY* m_resumeDevice)(ALCdevice*) = nullptr;
-    // Without it: the sources paused by suspend.
-    std::vector<SoundSource*> m_paused;
 };
 
 } // namespace platform

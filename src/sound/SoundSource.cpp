@@ -77,20 +77,26 @@ bool SoundSource::isPlaying() const {
     ALint state = AL_STOPPED;
     alGetSourcei(m_source, AL_SOURCE_STATE, &state);
     alCheck("alGetSourcei(AL_SOURCE_STATE)");
-    return state == AL_PLAYING;
+    return state == AL_PLAYING || (m_held && state == AL_PAUSED);
 }
 
 void SoundSource::stop() {
+    m_held = false;
     alSourceStop(m_source);
     alCheck("alSourceStop");
 }
 
 void SoundSource::pause() {
     alSourcePause(m_source);
-    alCheck("alSourcePause");
+    m_held = alCheck("alSourcePause");
 }
 
 void SoundSource::resume() {
+    if (!m_held) return;
+    m_held = false;
+    ALint state = AL_STOPPED;
+    alGetSourcei(m_source, AL_SOURCE_STATE, &state);
+    if (!alCheck("alGetSourcei(AL_SOURCE_STATE)") || state != AL_PAUSED) return;
     alSourcePlay(m_source);
     alCheck("alSourcePlay");
 }
@@ -102,6 +108,7 @@ void SoundSource::play(bool looping, float gain, const Vector3<float>& position,
     this->position(position);
     this->pitch(pitch);
     m_priority = priority;
+    m_held = false;
     if (!soundOn) return;
     alSourcePlay(m_source);
     alCheck("alSourcePlay");

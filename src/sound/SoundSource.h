@@ -46,9 +46,12 @@ public:
     void attach(SoundBuffer* buffer);
     SoundBuffer* buffer() const { return m_buffer; }
 
+    // Playing, or held by pause() (it goes on at resume()).
     bool isPlaying() const;
     void stop();
+    // Holds a playing source where it is; it still counts as playing.
     void pause();
+    // Continues a source pause() held; nothing for any other.
     void resume();
 
     // Starts a play: sets looping, gain, position and pitch (each only when
@@ -68,6 +71,7 @@ private:
     SoundBuffer* m_buffer = nullptr; // not owned
     int64_t m_generation;
     float m_priority = 0.0f;
+    bool m_held = false; // paused by pause(), until resume(), stop() or a new play
 };
 
 } // namespace platform

@@ -223,6 +223,19 @@ TEST(ConnectionTest, ConnectCompletesAgainstAListener) {
     ASSERT_TRUE(accepted.valid());
     EXPECT_EQ(connection.write("hello", 5), 5);
     EXPECT_EQ(accepted.receive(5), "hello");
+
+    // Reconnecting to the connection's own peer info (which the disconnect
+    // at the start of connect clears) reaches the same peer again.
+    ASSERT_TRUE(connection.connect(connection.info()));
+    ASSERT_TRUE(pollUntil([&] { connection.update(); },
+                          [&] { return connection.state() != Connection::CONNECTING; }));
+    EXPECT_EQ(connection.state(), Connection::CONNECTED);
+    EXPECT_EQ(connection.info().name, "loopback");
+    EXPECT_EQ(connection.info().port, port);
+    Peer again = server.accept();
+    ASSERT_TRUE(again.valid());
+    EXPECT_EQ(connection.write("again", 5), 5);
+    EXPECT_EQ(again.receive(5), "again");
 }
 
 TEST(ConnectionTest, ConnectToAClosedPortEndsDisconnectedNotConnected) {

@@ -106,6 +106,7 @@ public:
     std::vector<Op*> deallocated; // in order
     int calls = 0;                // every DNS-SD function call
     bool freedWhileProcessing = false;
+    bool processedWhileProcessing = false; // processResult re-entered from a reply
 
     Op* last(Kind kind) {
         for (auto it = ops.rbegin(); it != ops.rend(); ++it)
@@ -189,15 +190,19 @@ private:
         if (op->queue.empty()) return 0;
         Entry entry = std::move(op->queue.front());
         op->queue.pop_front();
-        self().m_processing = true;
+        // Nests as the library does: a result processed from inside a
+        // reply's callback is processed inside the outer one.
+        FakeDnsSd& fake = self();
+        if (fake.m_processing > 0) fake.processedWhileProcessing = true;
+        ++fake.m_processing;
         if (entry) entry(*op);
-        self().m_processing = false;
+        --fake.m_processing;
         return 0;
     }
     static void refDeallocate(net::DnsSdRef ref) {
         ++self().calls;
         Op* op = reinterpret_cast<Op*>(ref);
-        if (self().m_processing) self().freedWhileProcessing = true;
+        if (self().m_processing > 0) self().freedWhileProcessing = true;
         op->freed = true;
         self().deallocated.push_back(op);
     }
@@ -210,7 +215,7 @@ private:
         }
         for (const auto& op : fake.ops)
             if (op->fd == fd && !op->freed && !op->queue.empty()) return 1;
-        if (fake.m_clock) fake.m_clock->advanceNanoseconds(static_cast<uint64_t>(timeoutMs) * 1000000u);
+        if (fake.m_clock && timeoutMs > 0) fake.m_clock->advanceNanoseconds(static_cast<uint64_t>(timeoutMs) * 1000000u);
         return 0;
     }
 
@@ -218,7 +223,7 @@ private:
     net::DnsSdApi m_table;
     const net::DnsSdApi* m_previous = nullptr;
     FakeClock* m_clock;
-    bool m_processing = false;
+    int m_processing = 0; // depth of processResult calls running a reply
 };
 
 } // namespace test

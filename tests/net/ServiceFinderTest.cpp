@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <dlfcn.h>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -33,9 +34,13 @@ TEST(ServiceTypeTest, TypesAreNormalisedToTcpWithALeadingUnderscore) {
 }
 
 TEST(DnsSdApiTest, OnlyALibraryWithAllSevenFunctionsCounts) {
-    EXPECT_TRUE(net::loadDnsSdApi("libdns_sd.so.1").complete());
     EXPECT_FALSE(net::loadDnsSdApi("libc.so.6").complete());
     EXPECT_FALSE(net::loadDnsSdApi("libzv-no-such-library.so").complete());
+    // Where Avahi's compatibility library is installed, all seven are found.
+    void* library = dlopen("libdns_sd.so.1", RTLD_NOW | RTLD_LOCAL);
+    if (!library) GTEST_SKIP() << "Avahi's DNS-SD compatibility library is not installed";
+    dlclose(library);
+    EXPECT_TRUE(net::loadDnsSdApi("libdns_sd.so.1").complete());
 }
 
 // One missing function (a partial library): every operation fails quietly
@@ -235,6 +240,23 @@ TEST(ServiceFinderTest, StopOrFindFromInsideTheCallbackTakeEffectAfterProcessing
     EXPECT_EQ(seen, (std::vector<std::string>{"1:alpha", "2:alpha", "2:beta"}));
     EXPECT_FALSE(fake.freedWhileProcessing);
 
+    // update() from inside the callback, before and after a stop: the
+    // library's processing is never entered again, and the stop still
+    // waits for the outer processing to return.
+    std::vector<bool> nested;
+    ASSERT_TRUE(finder.find(
+        [&](ServiceSearch&) {
+            nested.push_back(finder.update());
+            finder.stop();
+            nested.push_back(finder.update());
+        },
+        "chat", "", 0));
+    EXPECT_FALSE(finder.update());
+    EXPECT_EQ(nested, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(finder.browsing());
+    EXPECT_FALSE(fake.processedWhileProcessing);
+    EXPECT_FALSE(fake.freedWhileProcessing);
+
     test::LogLines log;
     ASSERT_TRUE(finder.find([](ServiceSearch&) { throw std::runtime_error("boom"); }, "chat", "", 0));
     EXPECT_TRUE(finder.update());
@@ -280,6 +302,26 @@ TEST(ServiceFinderTest, ResolveWithoutALimitUsesTheDefault) {
         EXPECT_EQ(fake.waits, (std::vector<int>{5000})) << timeout;
         EXPECT_TRUE(log.contains("Service resolution timed out."));
     }
+}
+
+// An infinite time-out has no limit: each wait blocks until the socket is
+// readable (the reply, or the daemon's end of the connection).
+TEST(ServiceFinderTest, ResolveWithAnInfiniteTimeoutWaitsWithoutLimit) {
+    test::FakeClock clock;
+    FakeDnsSd fake(&clock);
+    fake.onStart = [&](FakeDnsSd::Op& op) {
+        if (op.kind == FakeDnsSd::Resolve) {
+            op.queue.push_back(FakeDnsSd::wakeUp());
+            op.queue.push_back(FakeDnsSd::resolveEntry("box.local.", 8080));
+        } else if (op.kind == FakeDnsSd::Query) {
+            op.queue.push_back(FakeDnsSd::recordEntry({10, 77, 0, 1}));
+        }
+    };
+    ServiceSearch search;
+    search.name = "box";
+    const net::ConnectionInfo info = ServiceFinder::resolve(search, HUGE_VAL);
+    EXPECT_EQ(info.ipText(), "10.77.0.1");
+    EXPECT_EQ(fake.waits, (std::vector<int>{-1, -1, -1}));
 }
 
 // Every way resolve can fail: the default info, its own log line, nothing
@@ -351,7 +393,11 @@ TEST(ServiceManagerTest, OneRegistrationPerPortAndNormalisedType) {
     EXPECT_EQ(fake.last(FakeDnsSd::Register)->type, "_chat._tcp");
     EXPECT_EQ(ntohs(fake.last(FakeDnsSd::Register)->port), 8080);
     EXPECT_FALSE(net::ServiceManager::startService("_chat._tcp", 8080));
-    EXPECT_FALSE(net::ServiceManager::startService("chat", 70000));
+    {
+        test::LogLines log;
+        EXPECT_FALSE(net::ServiceManager::startService("chat", 70000));
+        EXPECT_TRUE(log.contains("Error registering service chat:70000: port out of range"));
+    }
     net::ServiceManager::stopService("_chat._tcp", 8080);
     EXPECT_EQ(fake.live(), 0);
     net::ServiceManager::stopService("_chat._tcp", 8080); // gone: nothing

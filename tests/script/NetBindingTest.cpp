@@ -260,4 +260,31 @@ TEST_F(NetBindingTest, FindersAreIndependentAndCollectingOneStopsIt) {
     EXPECT_EQ(fake.live(), 0);
 }
 
+// A found function that refers to its own finder (through an upvalue) does
+// not keep the finder alive: dropping the finder collects both and stops
+// the browse. The function still runs while the finder lives.
+TEST_F(NetBindingTest, FinderReferredToByItsOwnFoundFunctionIsCollected) {
+    fake.onStart = [](FakeDnsSd::Op& op) {
+        op.queue.push_back(FakeDnsSd::browseEntry(kDnsSdAdd | kDnsSdMoreComing, "alpha"));
+    };
+    ASSERT_EQ(run(R"lua(
+        calls = 0
+        local f = net.ServiceFinder.new()
+        f.note = "own field"
+        assert(f:find(function(search) calls = calls + 1 f:stop() end, "chat", "", 0))
+        f:update()
+        assert(calls == 1 and f.note == "own field")
+        assert(f:find(function(search) calls = calls + 1 assert(f) end, "chat", "", 0))
+    )lua"),
+              "");
+    ASSERT_EQ(fake.ops.size(), 2u);
+    EXPECT_TRUE(fake.ops[0]->freed);
+    EXPECT_FALSE(fake.ops[1]->freed);
+    ASSERT_EQ(run("collectgarbage() collectgarbage()"), "");
+    EXPECT_TRUE(fake.ops[1]->freed);
+    EXPECT_EQ(fake.live(), 0);
+    // Another finder's table of values is not shared with the first's.
+    ASSERT_EQ(run("local g = net.ServiceFinder.new() assert(g.note == nil)"), "");
+}
+
 } // namespace

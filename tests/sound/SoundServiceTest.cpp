@@ -314,10 +314,23 @@ TEST_F(SoundService, SuspendPausesWhatIsHeardAndResumeContinuesIt) {
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     EXPECT_EQ(offset(), paused);
     EXPECT_TRUE(handle->playing()); // it will go on
+    // An effect started meanwhile waits with the others.
+    SoundHandlePtr later = play("sfx://long.wav");
+    const ALuint laterSource = m_service->source(1).source();
+    ALint laterOffset = -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    alGetSourcei(laterSource, AL_SAMPLE_OFFSET, &laterOffset);
+    EXPECT_EQ(laterOffset, 0);
+    EXPECT_TRUE(later->playing());
+    EXPECT_EQ(m_service->getOccurences(URI("sfx://long.wav")), 2);
     m_audio->resumeAll();
     m_audio->resumeAll(); // harmless
     EXPECT_FALSE(m_service->suspended());
     EXPECT_TRUE(waitFor([&] { return offset() > paused; }));
+    EXPECT_TRUE(waitFor([&] {
+        alGetSourcei(laterSource, AL_SAMPLE_OFFSET, &laterOffset);
+        return laterOffset > 0;
+    }));
 }
 
 TEST_F(SoundService, HandleSettersKeepWhatTheDeviceAccepts) {

@@ -160,4 +160,21 @@ TEST_F(StreamPlayerTest, SuspendAndResumeContinueTheSong) {
     EXPECT_NEAR(player->currentTime(), at, 0.3);
 }
 
+// The effects' own suspend pauses the effects only: the music shares the
+// device and plays on. The application's suspend pauses both.
+TEST_F(StreamPlayerTest, SuspendingTheEffectsLeavesTheMusicPlaying) {
+    m_music->addToPlaylist(engine::Song(engine::URI("music://long.wav"), false, 1.0f));
+    m_music->play();
+    auto* player = static_cast<const StreamPlayer*>(m_music->delegate().player());
+    ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(turnUntil([&] { m_audio->pump(); }, [&] { return player->currentTime() > 0.2; }));
+    m_audio->sound()->suspend();
+    const double at = player->currentTime();
+    EXPECT_TRUE(turnUntil([&] { m_audio->pump(); },
+                          [&] { return player->currentTime() > at + 0.2; }));
+    EXPECT_TRUE(player->isPlaying());
+    EXPECT_TRUE(m_music->playing());
+    m_audio->sound()->resume();
+}
+
 } // namespace

@@ -10,7 +10,6 @@
 #include <luabind/luabind.hpp>
 
 #include "engine/DebugLog.h"
-#include "engine/ScriptValue.h"
 #include "net/Connection.h"
 #include "net/ConnectionInfo.h"
 #include "net/HostLookup.h"
@@ -18,7 +17,6 @@
 #include "net/ServiceManager.h"
 #include "net/ServiceSearch.h"
 #include "script/LuaState.h"
-#include "script/LuaValue.h"
 #include "script/bindings/CheckedInt.h"
 
 namespace lua {
@@ -59,15 +57,15 @@ void stopService(const std::string& type, CheckedInt port) {
 
 void quitSearch(ServiceSearch& search) { search.quit = true; }
 
-// Calls the script's found function with a script-owned copy of `search`,
-// then copies its quit flag back. Errors are reported, never raised.
-void callFound(const engine::ScriptValue& function, ServiceSearch& search) {
-    lua_State* L = state;
+// Calls the found function at stack slot `function` with a script-owned
+// copy of `search`, then copies its quit flag back. Errors are reported,
+// never raised.
+void callFound(lua_State* L, int function, ServiceSearch& search) {
     if (!L || !lua_checkstack(L, 4)) return;
     const int top = lua_gettop(L);
     luabind::object copy(L, search); // a new value the script may keep
     lua_pushcfunction(L, onLuabindError);
-    pushValue(L, function);
+    lua_pushvalue(L, function);
     copy.push(L);
     const int status = lua_pcall(L, 1, 0, top + 1);
     lua_settop(L, top);
@@ -76,11 +74,52 @@ void callFound(const engine::ScriptValue& function, ServiceSearch& search) {
         search.quit = search.quit || kept->quit;
 }
 
-// The finder scripts make: the found function lives in the callback it
-// hands to the browse (released with the finder or the next find).
-class ScriptServiceFinder final : public net::ServiceFinder {};
+// The key of the found function in a finder's own table of values: an
+// address no script can make.
+void* foundKey() {
+    static const char key = 0;
+    return const_cast<char*>(&key);
+}
+
+// The finder scripts make. Its found function is kept in the finder's own
+// table of values (its script value's environment), not in a reference the
+// registry holds: a function that refers back to its finder then forms a
+// cycle the collector sees and frees, which stops the browse. The browse's
+// callbacks run only inside update(), which puts the function on the stack
+// for them.
+class ScriptServiceFinder final : public net::ServiceFinder {
+public:
+    int foundSlot = 0; // the found function's stack slot during update(); 0 outside
+};
 
 ScriptServiceFinder* newFinder() { return new ScriptServiceFinder(); }
+
+// The finder's own script value is the call's first argument. Returns its
+// stack slot, or 0 when the first argument is not `finder`.
+int finderSlot(lua_State* L, const ScriptServiceFinder& finder) {
+    if (lua_gettop(L) < 1 || lua_type(L, 1) != LUA_TUSERDATA) return 0;
+    luabind::object self(luabind::from_stack(L, 1));
+    const ScriptServiceFinder* held =
+        luabind::object_cast_nothrow<ScriptServiceFinder*>(self).get_value_or(nullptr);
+    return held == &finder ? 1 : 0;
+}
+
+// Pushes the finder's own table of values (at `slot`), making it first when
+// the finder still shares its class's table, as luabind does when a script
+// sets a field of an instance.
+void pushOwnValues(lua_State* L, int slot) {
+    lua_getfenv(L, slot);
+    if (lua_getmetatable(L, -1)) {
+        lua_pop(L, 1); // already its own: the class's table is its metatable
+        return;
+    }
+    lua_newtable(L);
+    lua_pushvalue(L, -2);
+    lua_setmetatable(L, -2);
+    lua_pushvalue(L, -1);
+    lua_setfenv(L, slot);
+    lua_remove(L, -2);
+}
 
 bool find(ScriptServiceFinder& finder, const luabind::object& function, const std::string& type,
           const std::string& name, double timeout) {
@@ -89,14 +128,40 @@ bool find(ScriptServiceFinder& finder, const luabind::object& function, const st
                                     lua_typename(function.interpreter(), luabind::type(function)) +
                                     ")");
     lua_State* L = function.interpreter();
+    const int slot = finderSlot(L, finder);
+    if (slot == 0 || !lua_checkstack(L, 4))
+        throw std::invalid_argument("bad argument #1 to 'find' (ServiceFinder expected)");
+    pushOwnValues(L, slot);
+    lua_pushlightuserdata(L, foundKey());
     function.push(L);
-    engine::ScriptValue value = makeValue(L, -1);
+    lua_rawset(L, -3);
     lua_pop(L, 1);
-    return finder.find([value](ServiceSearch& search) { callFound(value, search); }, type, name,
-                       timeout);
+    ScriptServiceFinder* self = &finder;
+    return finder.find(
+        [self](ServiceSearch& search) {
+            if (self->foundSlot != 0) callFound(state, self->foundSlot, search);
+        },
+        type, name, timeout);
 }
 
-void updateFinder(ScriptServiceFinder& finder) { finder.update(); }
+// Polls the browse with the found function on the stack for its callbacks.
+void updateFinder(ScriptServiceFinder& finder) {
+    lua_State* L = state;
+    const int slot = L ? finderSlot(L, finder) : 0;
+    if (slot == 0 || !lua_checkstack(L, 4)) {
+        finder.update();
+        return;
+    }
+    const int top = lua_gettop(L);
+    lua_getfenv(L, slot);
+    lua_pushlightuserdata(L, foundKey());
+    lua_rawget(L, -2);
+    const int previous = finder.foundSlot;
+    finder.foundSlot = lua_isfunction(L, -1) ? lua_gettop(L) : 0;
+    finder.update();
+    finder.foundSlot = previous;
+    lua_settop(L, top);
+}
 void stopFinder(ScriptServiceFinder& finder) { finder.stop(); }
 std::string finderText(const ScriptServiceFinder&) { return "ServiceFinder"; }
 ConnectionInfo resolve(ServiceSearch& search, double timeout) {
