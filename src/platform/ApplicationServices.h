@@ -39,9 +39,8 @@ public:
     virtual void setWindowDelegate(GameAppDelegate* delegate) = 0;
     virtual Rect windowFrame() = 0;
     virtual void setWindowFrame(const Rect& frame) = 0;
-    // The frame of the screen the main window is on, and of the main screen.
+    // The frame of the screen the main window is on.
     virtual Rect screenFrame() = 0;
-    virtual Rect mainScreenFrame() = 0;
 
     // Fullscreen display: the whole screen with a black backdrop and the
     // title `title`; false when it could not be entered (nothing changed).

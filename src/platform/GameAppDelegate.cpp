@@ -74,7 +74,7 @@ void GameAppDelegate::applicationDidFinishLaunching() {
         s.engineInitialize();
         s.engineCreated();
     } else {
-        s.reportError("the Lua state could not be made: the game's scripts do not run");
+        s.reportError("the Lua state could not be set up: the game's scripts do not run");
     }
     // 10-12.
     s.subscribeGameEvents(this);
@@ -147,14 +147,18 @@ void GameAppDelegate::performPendingRequests() {
     std::vector<std::string> requests;
     requests.swap(m_pending);
     for (const std::string& message : requests) {
-        if (message == kMoreGames)
+        if (message == kMoreGames) {
             onMoreGames();
-        else if (message == kFacebook)
+        } else if (message == kFacebook) {
             onFacebook();
-        else if (message == kQuit)
+        } else if (message == kQuit) {
+            // The application ends here: what was asked after it is not
+            // carried out (no stored display mode, no browser started).
             m_services.terminate();
-        else if (message == kFullscreen)
+            return;
+        } else if (message == kFullscreen) {
             toggleFullscreen();
+        }
     }
 }
 
@@ -186,12 +190,15 @@ void GameAppDelegate::toggleFullscreen() {
 
 void GameAppDelegate::goFullscreen() {
     const Rect screen = m_services.screenFrame();
+    // The view's frame in the main window, before the fullscreen window
+    // takes it (here the same window becomes screen-sized).
+    const Rect windowed = m_services.viewFrame();
     if (!m_services.enterFullscreen(kFullscreenTitle)) {
         m_fullscreenOn = false;
         dbg::print("Error going fullscreen");
         return;
     }
-    m_lastViewFrame = m_services.viewFrame();
+    m_lastViewFrame = windowed;
     m_services.setViewFrame(fullscreenViewFrame(screen.width, screen.height));
     m_fullscreenOn = true;
 }
@@ -205,7 +212,8 @@ void GameAppDelegate::goWindowed() {
 
 void GameAppDelegate::fitToScreen() {
     const Rect window = m_services.windowFrame();
-    const Rect fitted = fitToScreenFrame(window, m_services.mainScreenFrame().height);
+    // The screen that holds the window.
+    const Rect fitted = fitToScreenFrame(window, m_services.screenFrame().height);
     if (fitted != window) m_services.setWindowFrame(fitted);
 }
 

@@ -71,10 +71,6 @@ Rect GameWindow::screenFrame() const {
                              : Rect{};
 }
 
-Rect GameWindow::mainScreenFrame() const {
-    return displayBounds(0);
-}
-
 bool GameWindow::setFullscreen(bool on) {
     SDL_Window* w = m_window.window();
     if (!w) return false;

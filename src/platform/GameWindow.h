@@ -42,9 +42,8 @@ public:
     // content then gets the rest, snapped to the game's shape).
     Rect frame() const;
     void setFrame(const Rect& frame);
-    // The bounds of the screen the window is on, and of the first screen.
+    // The bounds of the screen the window is on.
     Rect screenFrame() const;
-    Rect mainScreenFrame() const;
 
     // Fullscreen on and off; false when the screen's frame is unknown (the
     // window stays as it was).

@@ -11,7 +11,8 @@ RunEnd::RunEnd(RunLoop& loop, const InputScript& input, uint32_t windowID, Limit
                SaveFrame save)
     : m_loop(loop), m_input(input), m_windowID(windowID), m_limits(std::move(limits)),
       m_saveFrame(std::move(save)),
-      m_timeLimit(loop, m_limits.seconds, false, [this] { timeLimitReached(); }) {}
+      m_timeLimit(loop, m_limits.seconds, false, [this] { timeLimitReached(); }),
+      m_frameGrace(loop, kFrameGrace, false, [this] { noFrameAfterTimeLimit(); }) {}
 
 void RunEnd::start() {
     m_input.pushEventsBefore(1, m_windowID);
@@ -24,6 +25,7 @@ void RunEnd::frameDrawn(long frame) {
     if (m_input.quitsAfter(frame)) m_ending = true;
     if (m_limits.frames > 0 && frame >= m_limits.frames) m_ending = true;
     if (m_ending) {
+        m_frameGrace.invalidate();
         if (!m_limits.screenshot.empty()) save(m_limits.screenshot);
         m_loop.requestQuit();
         return;
@@ -31,10 +33,21 @@ void RunEnd::frameDrawn(long frame) {
     m_input.pushEventsBefore(frame + 1, m_windowID);
 }
 
-// With a screenshot to take, the run ends after the next drawn frame.
+// With a screenshot to take, the run ends after the next drawn frame, or
+// without it when no frame comes in time.
 void RunEnd::timeLimitReached() {
     m_ending = true;
-    if (m_limits.screenshot.empty()) m_loop.requestQuit();
+    if (m_limits.screenshot.empty())
+        m_loop.requestQuit();
+    else
+        m_frameGrace.schedule();
+}
+
+void RunEnd::noFrameAfterTimeLimit() {
+    std::fprintf(stderr, "zorvex: no frame drawn at the time limit: %s not written\n",
+                 m_limits.screenshot.c_str());
+    m_saved = false;
+    m_loop.requestQuit();
 }
 
 void RunEnd::save(const std::string& file) {

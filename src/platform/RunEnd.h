@@ -6,6 +6,12 @@
 // that ends the run is saved first, and so are the screenshots the scripted
 // input asks for at their frames.
 //
+// The time limit ends the run whatever is drawn: when it falls with a
+// screenshot to take, the run waits `kFrameGrace` seconds for one more
+// frame; when none comes (the window is minimised or inactive, and frames
+// stop) the run ends without the screenshot, says so on standard error, and
+// the exit status says it was not saved.
+//
 // The run's end lives here alone: the host hands it each drawn frame and
 // starts it once before the loop runs; it asks the loop to quit.
 
@@ -30,6 +36,9 @@ public:
     // Writes the current frame to a PNG file; false when it could not.
     using SaveFrame = std::function<bool(const std::string& file)>;
 
+    // Seconds the time limit waits for the frame of its screenshot.
+    static constexpr double kFrameGrace = 1.0;
+
     RunEnd(RunLoop& loop, const InputScript& input, uint32_t windowID, Limits limits,
            SaveFrame save);
     RunEnd(const RunEnd&) = delete;
@@ -47,6 +56,7 @@ public:
 private:
     void save(const std::string& file);
     void timeLimitReached();
+    void noFrameAfterTimeLimit();
 
     RunLoop& m_loop;
     const InputScript& m_input;
@@ -54,6 +64,7 @@ private:
     Limits m_limits;
     SaveFrame m_saveFrame;
     RunLoopTimer m_timeLimit;
+    RunLoopTimer m_frameGrace;
     bool m_ending = false;
     bool m_saved = true;
 };

@@ -11,6 +11,7 @@
 #include "game/MainGame.h"
 #include "game/UserData.h"
 #include "game/ZorvexEngine.h"
+#include "game/bindings/GameModule.h"
 #include "platform/GameAppDelegate.h"
 #include "platform/GameOpenGLView.h"
 #include "platform/GameWindow.h"
@@ -85,10 +86,6 @@ Rect SystemServices::screenFrame() {
     return m_window.screenFrame();
 }
 
-Rect SystemServices::mainScreenFrame() {
-    return m_window.mainScreenFrame();
-}
-
 bool SystemServices::enterFullscreen(const std::string& title) {
     if (!m_window.setFullscreen(true)) return false;
     m_window.setTitle(title);
@@ -155,7 +152,8 @@ void SystemServices::setExpectedDigests() {
 }
 
 bool SystemServices::initializeLua() {
-    return lua::initialize(false, nullptr, "scripts");
+    // A state without the game classes cannot run the game.
+    return lua::initialize(false, nullptr, "scripts") && zv::gameModuleBound();
 }
 
 // The desktop's sound device and the preferences' switches, then the front

@@ -31,7 +31,6 @@ public:
     Rect windowFrame() override;
     void setWindowFrame(const Rect& frame) override;
     Rect screenFrame() override;
-    Rect mainScreenFrame() override;
     bool enterFullscreen(const std::string& title) override;
     void leaveFullscreen() override;
 

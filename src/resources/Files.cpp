@@ -168,6 +168,8 @@ struct Files::Impl {
     // Listings of the read-only schemes whose folder could be used.
     std::map<std::string, std::set<std::string>> fileSets;
     std::unique_ptr<DigestTable> digests;
+    // Files already reported on stderr for failing their digest check.
+    mutable std::set<URI> refusedReported;
 
     // The resource folder, absolute and standardised.
     std::string rootFolder() const;
@@ -181,6 +183,9 @@ struct Files::Impl {
     // True unless the scheme is verified, a table is installed, and the
     // file's digest is missing from it or differs.
     bool passesCheck(const SchemeInfo& info, const URI& uri, const FilePtr& file) const;
+    // A file refused by its digest: the debug log, and stderr once per file
+    // (a refused script is a failure the player must be told of).
+    void reportRefused(const char* where, const URI& uri) const;
     void appendWriteable(std::vector<FilePtr>& list, const SchemeInfo& info, Regex* re) const;
     void appendReadOnly(std::vector<FilePtr>& list, const SchemeInfo& info, Regex* re) const;
 };
@@ -278,6 +283,13 @@ bool Files::Impl::passesCheck(const SchemeInfo& info, const URI& uri, const File
     return expected != digests->end() && expected->second == md5(file);
 }
 
+void Files::Impl::reportRefused(const char* where, const URI& uri) const {
+    dbg::print("Files::%s - %s failed hash check", where, uri.getURI().c_str());
+    if (refusedReported.insert(uri).second)
+        std::fprintf(stderr, "engine::Files: %s does not match its built-in digest: refused\n",
+                     uri.getURI().c_str());
+}
+
 void Files::Impl::appendWriteable(std::vector<FilePtr>& list, const SchemeInfo& info,
                                   Regex* re) const {
     std::vector<std::string> matches;
@@ -304,7 +316,7 @@ void Files::Impl::appendReadOnly(std::vector<FilePtr>& list, const SchemeInfo& i
         if (passesCheck(info, uri, file))
             list.push_back(std::move(file));
         else
-            dbg::print("Files::getFiles - %s failed hash check", uri.getURI().c_str());
+            reportRefused("getFiles", uri);
     }
 }
 
@@ -339,6 +351,7 @@ bool Files::readResource(const std::string& name, Bytes& bytes) const {
 
 void Files::setExpectedDigests(std::unique_ptr<DigestTable> table) {
     m_impl->digests = std::move(table);
+    m_impl->refusedReported.clear();
 }
 
 FilePtr Files::getFile(const URI& uri) {
@@ -352,7 +365,7 @@ FilePtr Files::getFile(const URI& uri) {
     if (info.writeable) return m_impl->writeableFile(info, uri);
     FilePtr file = m_impl->readOnlyFile(info, uri);
     if (file && !m_impl->passesCheck(info, uri, file)) {
-        dbg::print("Files::getFile - %s failed hash check", uri.getURI().c_str());
+        m_impl->reportRefused("getFile", uri);
         return nullptr;
     }
     return file;

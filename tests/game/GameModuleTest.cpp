@@ -10,6 +10,11 @@
 
 #include <luabind/luabind.hpp>
 
+extern "C" {
+#include <lauxlib.h>
+#include <lualib.h>
+}
+
 #include "game/MainGame.h"
 #include "game/ZorvexEngine.h"
 #include "game/support/ScriptBundle.h"
@@ -35,6 +40,22 @@ TEST_F(GameModuleTest, EveryStartedStateGetsTheGameClasses) {
         EXPECT_EQ(global("kinds"), "uuuuuuuuuuu");
     }
     EXPECT_TRUE(errors.empty());
+}
+
+// A module that cannot be registered is reported on stderr and not taken
+// for bound: a state the binding library was never opened on.
+TEST_F(GameModuleTest, FailedRegistrationIsReportedOnStderr) {
+    lua_State* own = luaL_newstate();
+    luaL_openlibs(own);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(zv::bindGameModuleChecked(own));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("zv::bindGameModule: "), std::string::npos) << err;
+    lua_close(own);
+
+    zv::installGameModuleBinder();
+    start();
+    EXPECT_TRUE(zv::gameModuleBound());
 }
 
 // Each expression is evaluated in one state holding a plain game, a main

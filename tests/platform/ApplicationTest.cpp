@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -85,9 +86,16 @@ protected:
         argv.push_back(nullptr);
         for (std::string& e : env) envp.push_back(e.data());
         envp.push_back(nullptr);
+        // Its standard error goes to a file the test reads (errors()).
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 2, (home / "stderr.txt").c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
         pid_t pid = 0;
-        if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0)
-            return -1;
+        const int spawned =
+            posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0) return -1;
         int status = 0;
         const auto start = std::chrono::steady_clock::now();
         const auto deadline = start + std::chrono::seconds(limit);
@@ -107,6 +115,11 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    // What the last run wrote to standard error.
+    std::string errors() const {
+        std::ifstream in(home / "stderr.txt");
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
     // Writes the scripted input and returns its path.
     std::string input(const std::string& text) {
@@ -208,8 +221,46 @@ TEST_F(ApplicationTest, EscapeOnTheMenuQuitsAndTheLaunchIsCounted) {
     std::ifstream in(home / "config" / "zorvex" / "defaults.plist");
     const std::string defaults((std::istreambuf_iterator<char>(in)),
                                std::istreambuf_iterator<char>());
-    EXPECT_NE(defaults.find("<key>__launch_count</key>"), std::string::npos) << defaults;
-    EXPECT_NE(defaults.find("<integer>2</integer>"), std::string::npos) << defaults;
+    EXPECT_NE(defaults.find("<key>__launch_count</key>\n\t<integer>2</integer>"),
+              std::string::npos)
+        << defaults;
+}
+
+// The time limit ends the run when frames have stopped (the window
+// minimised or inactive): without the screenshot it was to take, saying
+// so, and with an exit status that says it.
+TEST_F(ApplicationTest, TimeLimitEndsTheRunWhenFramesHaveStopped) {
+    for (const char* stop : {"3 minimize\n", "3 focus-lost\n"}) {
+        SCOPED_TRACE(stop);
+        const std::string script = input(stop);
+        EXPECT_EQ(run({"--seconds", "2", "--screenshot", shot("end"), "--input", script}, 15), 1);
+        EXPECT_NE(errors().find("no frame drawn at the time limit: " + shot("end") +
+                                " not written"),
+                  std::string::npos)
+            << errors();
+        EXPECT_FALSE(fs::exists(shot("end")));
+    }
+}
+
+// The bundle as the program checks it: without a manifest it starts with
+// no scheme at all; an edited script is refused by name.
+TEST_F(ApplicationTest, AMissingManifestOrAnEditedScriptIsToldOnStderr) {
+    const fs::path empty = home / "empty";
+    fs::create_directories(empty);
+    EXPECT_NE(run({"--resources", empty.string(), "--frames", "3"}, 20), -1);
+    EXPECT_NE(errors().find("no manifest.json in " + empty.string()), std::string::npos)
+        << errors();
+    EXPECT_NE(errors().find("manifest check failed"), std::string::npos) << errors();
+
+    const fs::path bundle = home / "bundle";
+    fs::copy(fs::path(ZV_APPLICATION).parent_path() / "Resources", bundle,
+             fs::copy_options::recursive);
+    std::ofstream(bundle / "lua" / "engine.luc", std::ios::app) << "-- edited\n";
+    EXPECT_NE(run({"--resources", bundle.string(), "--frames", "3"}, 20), -1);
+    EXPECT_EQ(errors().find("manifest check failed"), std::string::npos) << errors();
+    EXPECT_NE(errors().find("lua://engine.luc does not match its built-in digest"),
+              std::string::npos)
+        << errors();
 }
 
 // On a real X server (Xvfb): the window's picture matches a kept picture
@@ -283,8 +334,6 @@ TEST_F(ApplicationTest, RefusesArgumentsItDoesNotUnderstand) {
     };
     for (const auto& args : refused)
         EXPECT_EQ(run(args, 20), 2) << testing::PrintToString(args);
-    EXPECT_EQ(run({"--resources", "/nonexistent", "--frames", "1"}, 20), 1)
-        << "a folder without a manifest";
 }
 
 } // namespace

@@ -260,6 +260,18 @@ TEST_F(GameEventDispatchTest, RequestsWaitUntilTheFrameStepHasReturned) {
     EXPECT_FALSE(delegate.hasPendingRequests());
 }
 
+TEST_F(GameEventDispatchTest, NothingAskedAfterQuitIsCarriedOut) {
+    ASSERT_TRUE(lua::doString("onGameEvent:publish(GameContext(nil, {message = 'quit'}))\n"
+                              "onGameEvent:publish(GameContext(nil, {message = 'fullscreen'}))\n"
+                              "onGameEvent:publish(GameContext(nil, {message = 'more_games'}))"));
+    services.calls.clear();
+    delegate.performPendingRequests();
+    EXPECT_EQ(services.calls, Calls{"terminate"});
+    EXPECT_TRUE(services.urls.empty());
+    EXPECT_FALSE(services.hasDefault(GameAppDelegate::kFullscreenKey));
+    EXPECT_FALSE(delegate.hasPendingRequests());
+}
+
 TEST_F(GameEventDispatchTest, MoreGamesInFullscreenComesBackOnActivation) {
     zv::MainGame game;
     services.game = &game;

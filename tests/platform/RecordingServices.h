@@ -1,7 +1,7 @@
 #pragma once
 // ApplicationServices that record every call by name, in order, with
-// in-memory preferences and a screen, window and view whose frames the test
-// sets. Answers (manifest check, Lua state, fullscreen) are settable.
+// in-memory preferences and a screen (the one holding the window), window
+// and view whose frames the test sets. Answers (manifest check, Lua state, fullscreen) are settable.
 
 #include <map>
 #include <string>
@@ -74,12 +74,14 @@ public:
         window = frame;
     }
     platform::Rect screenFrame() override { return screen; }
-    platform::Rect mainScreenFrame() override { return screen; }
+    // Like the real window: the one window becomes screen-sized, and the
+    // view in it with it, until the delegate places the view.
     bool enterFullscreen(const std::string& t) override {
         calls.push_back("enterFullscreen");
         if (!fullscreenWorks) return false;
         fullscreen = true;
         title = t;
+        view = {0, 0, screen.width, screen.height};
         return true;
     }
     void leaveFullscreen() override {

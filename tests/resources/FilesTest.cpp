@@ -389,11 +389,21 @@ protected:
     }
 };
 
+// A refused file is named on stderr, once however often it is asked for.
 TEST_F(VerifiedFilesTest, ServesOnlyFilesMatchingTheTable) {
     installTable();
+    testing::internal::CaptureStderr();
     EXPECT_EQ(contentOf(files().getFile(URI("v://good.lua"))), "good");
-    EXPECT_EQ(files().getFile(URI("v://changed.lua")), nullptr);
-    EXPECT_EQ(files().getFile(URI("v://unlisted.lua")), nullptr);
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(files().getFile(URI("v://changed.lua")), nullptr);
+        EXPECT_EQ(files().getFile(URI("v://unlisted.lua")), nullptr);
+        std::vector<FilePtr> list;
+        files().getFiles(list, "v", ".*\\.lua");
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err,
+              "engine::Files: v://changed.lua does not match its built-in digest: refused\n"
+              "engine::Files: v://unlisted.lua does not match its built-in digest: refused\n");
     EXPECT_TRUE(logged("Files::getFile - v://changed.lua failed hash check"));
     EXPECT_TRUE(logged("Files::getFile - v://unlisted.lua failed hash check"));
     EXPECT_FALSE(logged("good.lua"));

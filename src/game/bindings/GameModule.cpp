@@ -1,10 +1,12 @@
 #include "game/bindings/GameModule.h"
 
+#include <cstdio>
 #include <exception>
+#include <string>
 
+#include <luabind/get_main_thread.hpp>
 #include <luabind/luabind.hpp>
 
-#include "engine/DebugLog.h"
 #include "game/GameEvent.h"
 #include "game/MainGame.h"
 #include "game/ZorvexEngine.h"
@@ -21,14 +23,33 @@ namespace zv {
 
 namespace {
 
+// Whether the game classes of the current state were registered.
+bool g_bound = false;
+
+// Registers the game module inside a protected call: a registration that
+// throws or raises becomes one Lua error with its reason.
+int registerGameModule(lua_State* L) {
+    {
+        std::string failure;
+        try {
+            // Throws on a state the binding library was not opened on
+            // (registering into one would crash).
+            luabind::get_main_thread(L);
+            bindGameModule(L);
+            return 0;
+        } catch (const luabind::error&) {
+            failure = lua_isstring(L, -1) ? lua_tostring(L, -1) : "a registration failed";
+        } catch (const std::exception& error) {
+            failure = error.what();
+        }
+        lua_pushstring(L, failure.c_str());
+    }
+    return lua_error(L); // outside every C++ frame with live destructors
+}
+
 // The "onLuaStartup" subscriber: binds the state that was just started.
 void bindStartedState(void* /*user*/, void* /*payload*/) {
-    if (!lua::state) return;
-    try {
-        bindGameModule(lua::state);
-    } catch (const std::exception& error) {
-        dbg::print("bindGameModule - %s", error.what());
-    }
+    g_bound = lua::state && bindGameModuleChecked(lua::state);
 }
 
 } // namespace
@@ -45,6 +66,24 @@ void bindGameModule(lua_State* L) {
            bindCollidableActor(), bindWalls(), bindTicker(), bindGameContext()];
     bindGameContextEvent(L);
     luabind::module(L)[bindUserData()];
+}
+
+bool bindGameModuleChecked(lua_State* L) {
+    if (!L) return false;
+    const int top = lua_gettop(L);
+    lua_pushcfunction(L, registerGameModule);
+    const bool registered = lua_pcall(L, 0, 0, 0) == 0;
+    if (!registered) {
+        const char* message = lua_tostring(L, -1);
+        std::fprintf(stderr, "zv::bindGameModule: %s\n",
+                     message ? message : "a registration failed");
+    }
+    lua_settop(L, top);
+    return registered;
+}
+
+bool gameModuleBound() {
+    return g_bound && lua::state;
 }
 
 void installGameModuleBinder() {

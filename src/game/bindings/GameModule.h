@@ -14,7 +14,9 @@
 // installGameModuleBinder subscribes a binder to "onLuaStartup", so that
 // every state lua::initialize starts (a restarted one too) gets these
 // classes before any game script runs. The subscription lasts for the
-// process; installing twice changes nothing.
+// process; installing twice changes nothing. A registration that fails is
+// written to stderr, and gameModuleBound() then says the state is unusable
+// (the host does not start its game on it).
 
 extern "C" {
 #include <lua.h>
@@ -22,8 +24,15 @@ extern "C" {
 
 namespace zv {
 
+// Throws (or raises a Lua error) when a class cannot be registered.
 void bindGameModule(lua_State* L);
+// bindGameModule in a protected call: false, with the reason written to
+// stderr, when anything could not be registered.
+bool bindGameModuleChecked(lua_State* L);
 
 void installGameModuleBinder();
+// True when the current Lua state has the game classes (the binder
+// registered them all when it started).
+bool gameModuleBound();
 
 } // namespace zv

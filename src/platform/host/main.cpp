@@ -153,10 +153,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (args.resources.empty()) args.resources = bundledResources();
-    if (!isFile(args.resources + "/manifest.json")) {
-        std::fprintf(stderr, "zorvex: no manifest.json in %s\n", args.resources.c_str());
-        return 1;
-    }
+    // Without a manifest start-up goes on with no scheme declared (nothing
+    // can be loaded); the manifest check then fails as well.
+    if (!isFile(args.resources + "/manifest.json"))
+        std::fprintf(stderr, "zorvex: no manifest.json in %s: no resources\n",
+                     args.resources.c_str());
     platform::tuneAllocator();
 
     // The main window, hidden until start-up has placed it.
