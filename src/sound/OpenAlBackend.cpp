@@ -2,6 +2,7 @@
 
 #include <AL/al.h>
 
+#include "sound/LibraryChatter.h"
 #include "system/SystemLog.h"
 #include "sound/MusicServiceImpl.h"
 #include "sound/SoundServiceImpl.h"
@@ -15,6 +16,7 @@ OpenAlBackend::~OpenAlBackend() {
 
 bool OpenAlBackend::open() {
     if (m_context) return true;
+    quietSoundLibraries();
     m_device = alcOpenDevice(nullptr);
     if (m_device) {
         m_context = alcCreateContext(m_device, nullptr);

@@ -49,6 +49,31 @@ TEST_F(AudioProcess, WithoutADeviceEverythingRunsSilentlyAfterOneMessage) {
     EXPECT_TRUE(contains(out, "sound=1 music=1 silent=1")) << out;
 }
 
+// A failing ALSA device (a card that does not exist, which libasound
+// complains about): libasound's and openal-soft's own lines stay off the
+// terminal when the user set nothing, the program's one line stays; a log
+// level the user set is kept.
+TEST_F(AudioProcess, OnlyTheProgramsOwnLineReachesTheTerminal) {
+    const std::string conf = m_folder.file("asound.conf");
+    {
+        FILE* f = std::fopen(conf.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs(
+            "pcm.!default { type hw card nosuchcard }\nctl.!default { type hw card nosuchcard }\n",
+            f);
+        std::fclose(f);
+    }
+    const std::string alsa = "ALSOFT_DRIVERS=alsa ALSA_CONFIG_PATH=" + conf + " " + home();
+    const std::string quiet = runChild("-u ALSOFT_LOGLEVEL " + alsa, "switches");
+    EXPECT_TRUE(contains(quiet, "Error initializing audio session! 40964")) << quiet;
+    EXPECT_FALSE(contains(quiet, "ALSA lib")) << quiet;
+    EXPECT_FALSE(contains(quiet, "AL lib:")) << quiet;
+
+    const std::string asked = runChild("ALSOFT_LOGLEVEL=1 " + alsa, "switches");
+    EXPECT_TRUE(contains(asked, "AL lib: (EE)")) << asked;
+    EXPECT_TRUE(contains(asked, "Error initializing audio session! 40964")) << asked;
+}
+
 TEST_F(AudioProcess, TheSwitchesAreKeptBetweenRuns) {
     const std::string env = "ALSOFT_DRIVERS=null " + home();
     EXPECT_TRUE(contains(runChild(env, "switches sound-off"), "sound=1 music=1 silent=0"));

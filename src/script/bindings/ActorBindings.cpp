@@ -212,8 +212,8 @@ void addAction(ActorBase& actor, engine::actions::Action* action) {
 ActorBase* spawnAndAdopt(ActorBase& owner, ActorBase* actor, const SpawnInfo& info,
                          const char* what) {
     if (!actor) return nullptr;
-    if (actor->getOwner())
-        throw std::runtime_error(std::string(what) + ": the actor already has an owner");
+    // An owned actor may be spawned again: under the same owner it keeps
+    // its place, under another it moves (the engine empties its old slot).
     if (!owner.spawn(actor, info))
         throw std::runtime_error(std::string(what) +
                                  ": an actor cannot be spawned under itself or its descendants");

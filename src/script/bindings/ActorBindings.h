@@ -23,10 +23,12 @@
 // where slots are empty).
 //
 // Adoption: spawn and addAction hand a script-made actor or action to the
-// engine. nil: spawn returns nil, addAction does nothing. Refused with a Lua
-// error, leaving the object with the script: spawning an actor that already
-// has an owner, or under itself or one of its descendants; adding an action
-// that already has an owner (a container or an actor). setOwner changes no
+// engine. nil: spawn returns nil, addAction does nothing. Spawning an actor
+// that already has an owner spawns it again: under the same owner it keeps
+// its place, under another it moves there. Refused with a Lua error,
+// leaving the object with the script: spawning an actor under itself or one
+// of its descendants; adding an action that already has an owner (a
+// container or an actor). setOwner changes no
 // ownership: an actor a script made and only attached with setOwner stays
 // the script's, but is not deleted while it has an owner (its owner's tree
 // deletes it then).

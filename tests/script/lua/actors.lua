@@ -124,7 +124,6 @@ function tests.spawn_refusals_raise_and_nil_gives_nil()
   expect_eq(owner:spawn(nil, SpawnInfo()), nil)
   local child = owner:spawn(ActorBase())
   local cases = {
-    { function() ActorBase():spawn(child) end, "ActorBase.spawn: the actor already has an owner" },
     { function() owner:spawn(owner) end, "ActorBase.spawn: an actor cannot be spawned under itself" },
     { function() child:spawn(owner) end, "ActorBase.spawn: an actor cannot be spawned under itself" },
   }
@@ -133,6 +132,46 @@ function tests.spawn_refusals_raise_and_nil_gives_nil()
   end
   expect_eq(owner:getNumOwned(), 1)
   expect_eq(owner:getOwner(), nil)
+end
+
+-- Spawning again under the same owner keeps the actor's place and runs
+-- initialize, the record and created again; spawning an actor owned
+-- elsewhere moves it, leaving an empty slot in the old owner until the purge.
+function tests.spawning_an_owned_actor_again_or_elsewhere()
+  local game_scene = scene()
+  local owner = game_scene:spawn(ActorBase())
+  local first = owner:spawn(ActorBase())
+  local log = {}
+  local actor = ActorBase()
+  actor.lua = {
+    initialize = function(self, a) table.insert(log, "initialize " .. a.label) end,
+    created = function(self, a) table.insert(log, "created " .. a.label) end,
+  }
+  owner:spawn(actor, SpawnInfo(v3f(1, 2, 3)))
+  local last = owner:spawn(ActorBase())
+  actor.label = "again"
+  log = {}
+  local info = SpawnInfo(v3f(4, 5, 6))
+  info.label = "respawned"
+  assert(rawequal(owner:spawn(actor, info), actor), "spawn again returns the actor")
+  expect_eq(table.concat(log, ", "), "initialize again, created respawned")
+  expect_eq(actor.location, v3f(4, 5, 6), "the record applied again")
+  expect_eq(owner:getNumOwned(), 3, "no second slot")
+  assert(owner:getOwned(0) == first and owner:getOwned(1) == actor and owner:getOwned(2) == last,
+         "the place is kept")
+
+  local other = game_scene:spawn(ActorBase())
+  log = {}
+  assert(rawequal(other:spawn(actor), actor), "spawn elsewhere returns the actor")
+  expect_eq(table.concat(log, ", "), "initialize respawned, created ")
+  assert(actor:getOwner() == other, "moved to the new owner")
+  expect_eq(other:getNumOwned(), 1)
+  expect_eq(owner:getNumOwned(), 3, "the old slot stays until the purge")
+  expect_eq(owner:getOwned(1), nil, "the old slot is emptied")
+  run_frames(1, FRAME)
+  expect_eq(owner:getNumOwned(), 2, "the purge compacts")
+  assert(owner:getOwned(1) == last)
+  assert(other:getOwned(0) == actor)
 end
 
 function tests.owned_lists_keep_their_slots_until_the_purge()

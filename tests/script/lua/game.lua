@@ -100,7 +100,9 @@ function tests.spawn_adopts_into_the_scene()
   assert(actor:getOwner() == game:getScene(), "actor is not in the scene")
   local placed = game:spawn(ActorBase(), SpawnInfo(v3f(1, 2, 3)))
   expect_eq(placed.location, v3f(1, 2, 3), "spawn record applied")
-  expect_error(function() game:spawn(actor) end, "Game.spawn: the actor already has an owner")
+  local owned = game:getScene():getNumOwned()
+  assert(rawequal(game:spawn(actor), actor), "spawning again returns the actor")
+  expect_eq(game:getScene():getNumOwned(), owned, "spawning again keeps the actor's place")
   expect_error(function() game:spawn(game:getScene():getOwner()) end, "Game.spawn: an actor cannot be spawned under itself")
 end
 

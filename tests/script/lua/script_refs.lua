@@ -98,10 +98,6 @@ end
 
 function tests.refused_adoptions_leave_the_object_with_the_script()
   local scene = new_scene()
-  local owned = scene:spawn(ProbeActor())
-  local other = ActorBase()
-  expect_error(function() other:spawn(owned) end, "the actor already has an owner")
-  expect_error(function() test_engine:getCurrentGame():spawn(owned) end, "the actor already has an owner")
   expect_error(function() test_engine:pushGame(test_engine:getCurrentGame()) end, "already on a stack")
   local free = ProbeActor()
   expect_error(function() free:spawn(free) end, "cannot be spawned under itself")
