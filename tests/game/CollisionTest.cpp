@@ -49,6 +49,9 @@ protected:
         png("dot", {"##", "##"});
         png("lefthalf", {"##..", "##..", "##..", "##.."});
         png("strip", {"....####", "....####", "....####", "....####"});
+        // Not symmetric top to bottom: rows count from the picture's bottom.
+        png("tophalf", {"####", "####", "....", "...."});
+        png("halves", {"####", "####", "####", "####", "....", "....", "....", "...."});
         std::vector<uint8_t> rgb(4 * 4 * 3, 255);
         file("textures/opaque24.png", bytes(test::encodePNG(4, 4, 3, rgb)));
         file("textures/photo.jpg", bytes(test::encodeJPEG(4, 4, 3, rgb)));
@@ -56,8 +59,8 @@ protected:
     }
     void TearDown() override {
         engine::ActorBase::deleteOwnedTree(&root);
-        for (const char* name :
-             {"solid", "ring", "dot", "lefthalf", "strip", "opaque24", "photo"}) {
+        for (const char* name : {"solid", "ring", "dot", "lefthalf", "strip", "tophalf", "halves",
+                                 "opaque24", "photo"}) {
             engine::Textures::get().destroyTexture(uri(name));
             zv::ImageManager::get().destroyImage(uri(name));
         }
@@ -88,19 +91,36 @@ protected:
         return actor;
     }
 
-    test::GLTestContext gl;
-    engine::RootActor root;
-};
-
-TEST_F(CollisionTest, OverlapOfOpaquePixelsCollidesAndTouchingEdgesDoNot) {
-    struct Case {
+    // A pair of sprites: A, 4 x 4 units at the origin, and B of `bSize` at
+    // (bx, by); whether they collide, either way round.
+    struct Pair {
         const char* a;
         const char* b;
         float bSize, bx, by;
         bool collides;
     };
+    template <size_t N>
+    void expectPairs(const Pair (&pairs)[N]) {
+        for (const Pair& c : pairs) {
+            SCOPED_TRACE(std::string(c.a) + " / " + c.b + " at " + std::to_string(c.bx) + ", " +
+                         std::to_string(c.by));
+            CollidableActor* a = sprite(c.a, 4, 0, 0);
+            CollidableActor* b = sprite(c.b, c.bSize, c.bx, c.by);
+            EXPECT_EQ(a->collides(b), c.collides);
+            EXPECT_EQ(b->collides(a), c.collides);
+            a->destroy();
+            b->destroy();
+            engine::ActorBase::removeDestroyedOwned(&root);
+        }
+    }
+
+    test::GLTestContext gl;
+    engine::RootActor root;
+};
+
+TEST_F(CollisionTest, OverlapOfOpaquePixelsCollidesAndTouchingEdgesDoNot) {
     // A is 4 x 4 units at the origin; B moves around it.
-    const Case cases[] = {
+    const Pair cases[] = {
         {"solid", "solid", 4, 3.9f, 0, true},   // overlap 0.1 still visits a pixel
         {"solid", "solid", 4, 4.0f, 0, false},  // edges touch
         {"solid", "solid", 4, 0, -4.0f, false}, // edges touch vertically
@@ -112,17 +132,7 @@ TEST_F(CollisionTest, OverlapOfOpaquePixelsCollidesAndTouchingEdgesDoNot) {
         {"opaque24", "solid", 4, 1, 0, false},
         {"solid", "photo", 4, 1, 0, false}, // JPEG only: no cached picture
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.a) + " / " + c.b + " at " + std::to_string(c.bx) + ", " +
-                     std::to_string(c.by));
-        CollidableActor* a = sprite(c.a, 4, 0, 0);
-        CollidableActor* b = sprite(c.b, c.bSize, c.bx, c.by);
-        EXPECT_EQ(a->collides(b), c.collides);
-        EXPECT_EQ(b->collides(a), c.collides);
-        a->destroy();
-        b->destroy();
-        engine::ActorBase::removeDestroyedOwned(&root);
-    }
+    expectPairs(cases);
 }
 
 TEST_F(CollisionTest, NothingToTestNeverCollides) {
@@ -182,6 +192,68 @@ TEST_F(CollisionTest, AnimatedSpriteIsTestedWithItsCurrentFrame) {
     instance->reset(state);
     EXPECT_TRUE(a->collides(b));
     EXPECT_TRUE(b->collides(a));
+}
+
+// A's top half is opaque. Corners tell rows from columns, and B's own rows
+// count from its bottom edge as well.
+TEST_F(CollisionTest, RowsAreReadFromTheBottomInBothSprites) {
+    const Pair cases[] = {
+        {"tophalf", "dot", 1, 0, 1.5f, true},
+        {"tophalf", "dot", 1, 0, -1.5f, false},
+        {"tophalf", "dot", 1, -1.5f, 1.5f, true}, // top left: an x fraction read as y misses
+        {"tophalf", "dot", 1, 1.5f, -1.5f, false},
+        {"tophalf", "dot", 1, 1.5f, 1.5f, true},
+        {"tophalf", "dot", 1, -1.5f, -1.5f, false},
+        // B's bottom quarter over A's top: B is clear there.
+        {"solid", "tophalf", 4, 0, 3, false},
+        // B's top quarter over A's bottom.
+        {"solid", "tophalf", 4, 0, -3, true},
+        // Twice the size: the overlap maps onto B's rows at a ratio.
+        {"solid", "tophalf", 8, 0, 5, false},
+        {"solid", "tophalf", 8, 0, -5, true},
+    };
+    expectPairs(cases);
+}
+
+// Frames with a y offset: the picture's lower half is clear, its upper
+// half opaque; a frame's offset counts rows from the picture's bottom.
+TEST_F(CollisionTest, FrameYOffsetSelectsTheRowsRead) {
+    const std::string sheet = R"({"frames": [
+        {"name": "low", "offset": {"x": 0, "y": 0}, "size": {"x": 1, "y": 0.5}},
+        {"name": "high", "offset": {"x": 0, "y": 0.5}, "size": {"x": 1, "y": 0.5}},
+        {"name": "middle", "offset": {"x": 0, "y": 0.25}, "size": {"x": 1, "y": 0.5}}],
+      "animations": [{"name": "low", "key_frames": [{"frame": "low", "duration": 1}]},
+                     {"name": "high", "key_frames": [{"frame": "high", "duration": 1}]},
+                     {"name": "middle", "key_frames": [{"frame": "middle", "duration": 1}]}]})";
+    auto animations = engine::SpriteSheet::parse(sheet.data(), sheet.size());
+    ASSERT_NE(animations, nullptr);
+    CollidableActor* a = sprite("halves", 4, 0, 0);
+    auto* texture = dynamic_cast<engine::TextureInstance*>(a->getTexture());
+    ASSERT_NE(texture, nullptr);
+    auto animated =
+        std::make_unique<engine::AnimatedTextureInstance>(texture->getTexture(), animations);
+    engine::AnimatedTextureInstance* instance = animated.get();
+    a->setTexture(std::unique_ptr<engine::ActorTexture>(animated.release()));
+    CollidableActor* b = sprite("dot", 1, 0, 0);
+    struct Case {
+        const char* frame;
+        float by;
+        bool collides;
+    };
+    const Case cases[] = {
+        {"low", 1.5f, false},     {"low", -1.5f, false},  {"high", 1.5f, true},
+        {"high", -1.5f, true},    {"middle", 1.5f, true}, // the frame's top rows are opaque
+        {"middle", -1.5f, false},                         // its bottom rows clear
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.frame) + " at " + std::to_string(c.by));
+        engine::AnimatedTextureInstance::State state;
+        state.animation = c.frame;
+        instance->reset(state);
+        b->location.y = c.by;
+        EXPECT_EQ(a->collides(b), c.collides);
+        EXPECT_EQ(b->collides(a), c.collides);
+    }
 }
 
 TEST_F(CollisionTest, CachedPictureOfAnotherSizeIsRefused) {

@@ -101,26 +101,24 @@ TEST_F(IntegrityTest, UnverifiedSchemeServesAnyScript) {
     EXPECT_TRUE(readable("shared/class.luc"));
 }
 
-TEST_F(IntegrityTest, TableHoldsEveryShippedScriptInUriOrder) {
+TEST_F(IntegrityTest, TableHoldsEveryShippedScriptWithItsDigest) {
     const zv::IntegrityData& data = zv::builtInIntegrityData();
     ASSERT_EQ(data.count, 115u);
     EXPECT_STREQ(data.scripts[0].path, "engine.luc");
     EXPECT_STREQ(data.scripts[114].path, "themes/pirates/enemies/swinger.luc");
     const auto table = zv::buildScriptDigestTable();
-    ASSERT_EQ(table->size(), 115u);
-    std::set<std::string> paths;
-    const engine::URI* previous = nullptr;
+    ASSERT_EQ(table->size(), 115u) << "one key per listed script";
     for (const auto& [uri, digest] : *table) {
         EXPECT_EQ(uri.m_scheme, "lua");
         EXPECT_EQ(uri.getExtension(), "luc");
-        if (previous) {
-            EXPECT_LT(*previous, uri);
-        }
-        previous = &uri;
-        paths.insert(uri.m_path);
     }
-    for (size_t i = 0; i < data.count; ++i)
-        EXPECT_EQ(paths.count(data.scripts[i].path), 1u);
+    // Each listed script is found under its own URI with its own digest.
+    for (size_t i = 0; i < data.count; ++i) {
+        const auto found = table->find(engine::URI("lua", data.scripts[i].path));
+        ASSERT_NE(found, table->end()) << data.scripts[i].path;
+        EXPECT_TRUE(std::equal(found->second.begin(), found->second.end(), data.scripts[i].digest))
+            << data.scripts[i].path;
+    }
     const std::string builtInManifest =
         readText(fs::path(ZV_BUILT_IN_INTEGRITY_BUNDLE) / "manifest.json");
     const engine::Digest manifestDigest =

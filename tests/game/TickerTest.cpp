@@ -140,10 +140,33 @@ TEST_F(TickerTest, InitializeRestoresTheDefaults) {
     EXPECT_EQ(fresh->getMaxDigits(), 8u);
 }
 
+// A mesh the ticker cannot fill (a plain static one, or none) keeps the
+// value only: the mesh stays the one given, the earlier fill mesh is left
+// as it was, and the next fill mesh shows the stored value.
 TEST_F(TickerTest, WithoutAFillableMeshTheValueIsOnlyStored) {
-    ticker->setMesh(nullptr);
-    ticker->setValue(42);
-    EXPECT_EQ(ticker->getValue(), 42u);
+    class StaticMesh : public engine::ActorMesh {};
+    ticker->setValue(7);
+    const std::shared_ptr<engine::ActorMesh> fill = ticker->getMesh();
+    auto* filled = dynamic_cast<test::FakeFillMesh*>(fill.get());
+    ASSERT_NE(filled, nullptr);
+    const int flushes = filled->flushes;
+    const size_t drawn = filled->drawn.size();
+
+    for (const bool none : {false, true}) {
+        SCOPED_TRACE(none ? "no mesh" : "static mesh");
+        const auto still = none ? nullptr : std::make_shared<StaticMesh>();
+        ticker->setMesh(still);
+        ticker->setValue(none ? 4321u : 42u);
+        EXPECT_EQ(ticker->getValue(), none ? 4321u : 42u);
+        EXPECT_EQ(ticker->getMesh(), still);
+        EXPECT_EQ(filled->flushes, flushes);
+        EXPECT_EQ(filled->drawn.size(), drawn);
+    }
+
+    // A fill mesh made again (the digit cap changes) shows the stored value.
+    ticker->setMaxDigits(6);
+    ASSERT_NE(mesh(), nullptr);
+    EXPECT_EQ(mesh()->drawn.size(), 4u * 6u);
 }
 
 } // namespace

@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "game/UserData.h"
-#include "storage/HashedVerificationBackend.h"
 #include "script/evt/Callback.h"
+#include "storage/HashedVerificationBackend.h"
 #include "support/TempFolder.h"
 
 using zv::UserData;
@@ -110,4 +111,15 @@ TEST(UserData, ReloadOfItsOwnBackendIsAnnounced) {
     zv::userDataReloaded.unsubscribe(callback);
 }
 
-TEST(UserData, TheProcessRecordIsOne) { EXPECT_EQ(&UserData::get(), &UserData::get()); }
+// The process's record is kept in the user-data folder, and what it
+// flushes is what a record over that file reads back.
+TEST(UserData, TheProcessRecordLivesInTheUserDataFolder) {
+    zvtest::TempFolder folder;
+    ASSERT_EQ(setenv("XDG_DATA_HOME", folder.path().c_str(), 1), 0);
+    UserData& record = UserData::get();
+    record.setHighScore("jungle", 31);
+    record.flush();
+    const std::string path = folder.file("zorvex/userdata.plist");
+    UserData reader(path);
+    EXPECT_EQ(reader.getHighScore("jungle"), 31);
+}

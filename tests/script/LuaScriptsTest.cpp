@@ -19,6 +19,8 @@
 //                           taps, button, clicks, dx, dy, dz, keycode, value,
 //                           modifiers; absent ones keep the defaults);
 //                           returns the event's id
+//   take_debug_log()        the debug log's lines since the test began or
+//                           the last call, each ended by a newline
 //   hold_modifiers(mask)    the modifier flags KeyModifierState reads from
 //                           now on (0 at the start of every test)
 //   ProbeActor, probe_deletions()
@@ -269,6 +271,18 @@ int runFrames(lua_State* L) {
     return 0;
 }
 
+// The debug log's lines since the test started or the last call, each
+// ended by a newline: take_debug_log() -> string.
+std::vector<std::string> g_debugLines;
+int takeDebugLog(lua_State* L) {
+    std::string text;
+    for (const std::string& line : g_debugLines)
+        text += line + "\n";
+    g_debugLines.clear();
+    lua_pushlstring(L, text.data(), text.size());
+    return 1;
+}
+
 void bindTestEngine(lua_State* L, TestEngine& testEngine) {
     g_testEngine = &testEngine;
     ProbeActor::deletions = 0;
@@ -280,6 +294,7 @@ void bindTestEngine(lua_State* L, TestEngine& testEngine) {
     luabind::globals(L)["test_engine"] = &testEngine.engine;
     lua_register(L, "run_frames", &runFrames);
     lua_register(L, "queue_event", &queueEvent);
+    lua_register(L, "take_debug_log", &takeDebugLog);
     g_heldModifiers = 0;
 }
 
@@ -291,6 +306,8 @@ public:
 
     void TestBody() override {
         TestEngine testEngine;
+        g_debugLines.clear();
+        const dbg::ScopedSink sink([](const std::string& line) { g_debugLines.push_back(line); });
         const engine::input::ModifierSource previous =
             engine::input::setModifierSource(&heldModifiers);
         ASSERT_TRUE(lua::initialize(false, nullptr, "scripts"));

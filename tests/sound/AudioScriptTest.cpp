@@ -10,12 +10,12 @@
 #include <thread>
 
 #include "engine/audio/Audio.h"
-#include "system/UserDefaults.h"
-#include "sound/DesktopAudio.h"
 #include "resources/Files.h"
+#include "sound/DesktopAudio.h"
 #include "support/EngineModuleTest.h"
 #include "support/SoundFiles.h"
 #include "support/TempFolder.h"
+#include "system/UserDefaults.h"
 
 namespace {
 
@@ -99,12 +99,13 @@ TEST_F(AudioScript, SoundOffPlaysNothingButStillGivesHandles) {
 }
 
 TEST_F(AudioScript, ManyPlaysAndTheCollector) {
-    // More plays than sources, handles dropped and collected: no fault.
-    ASSERT_EQ(run("for i = 1, 40 do sound:play('sfx://short.wav', SoundOptions(false, i % 3, 8)) "
+    // More plays than sources, handles dropped and collected: no fault, and
+    // the copy limit (below the number of sources) holds throughout.
+    ASSERT_EQ(run("for i = 1, 40 do sound:play('sfx://long.wav', SoundOptions(false, i % 3, 3)) "
                   "if i % 7 == 0 then collectgarbage('collect') end end"),
               "");
     collect();
-    EXPECT_LE(std::stoi(eval("sound:getOccurences(URI('sfx://short.wav'))")), 8);
+    EXPECT_EQ(eval("sound:getOccurences(URI('sfx://long.wav'))"), "3");
 }
 
 } // namespace

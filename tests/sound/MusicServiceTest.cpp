@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "engine/audio/Audio.h"
-#include "sound/MusicServiceImpl.h"
 #include "resources/Files.h"
+#include "sound/MusicServiceImpl.h"
 #include "support/CapturedSystemLog.h"
 #include "support/TempFolder.h"
 
@@ -58,10 +58,15 @@ struct FakePlayer : MusicPlayer {
     }
     void setEndHandler(EndHandler handler) override { onEnd = std::move(handler); }
     // Reports the end, as a real player does, from inside its own call; the
-    // player must still be alive after the handler returns.
+    // player must still be alive after the handler returns. A looping
+    // player, like the real one, starts again instead and reports nothing.
     void pump() override {
         if (!endNow) return;
         endNow = false;
+        if (loops) {
+            time = 0;
+            return;
+        }
         playing = false;
         if (onEnd) onEnd();
         pumpedAfterEnd = true;
@@ -289,8 +294,12 @@ TEST_F(MusicService, ALoopingSongNeedsNextToMoveOn) {
     add("b");
     m_music->play();
     EXPECT_TRUE(player()->loops);
-    m_audio->pump();
-    EXPECT_EQ(playing(), "a");
+    for (int end = 0; end < 2; ++end) {
+        player()->time = 3.0;
+        endSong();
+        EXPECT_EQ(playing(), "a") << "the end of a looping song starts it again";
+        EXPECT_EQ(player()->time, 0.0);
+    }
     m_music->next();
     EXPECT_EQ(playing(), "b");
     EXPECT_FALSE(player()->loops);
