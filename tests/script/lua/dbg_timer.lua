@@ -24,9 +24,11 @@ function tests.sleep_accepts_integers_returns_nothing_and_refuses_nan()
 end
 
 function tests.dbg_print_takes_only_a_string()
+  take_debug_log()
   expect_eq(dbg.print("plain"), nil, "print returns nothing")
-  expect_eq(dbg.print("%s%n%d%%"), nil, "format directives are not read")
-  expect_eq(dbg.print(""), nil, "empty text")
+  expect_eq(dbg.print("%s%n%d%%"), nil)
+  expect_eq(dbg.print(""), nil)
+  expect_eq(take_debug_log(), "plain\n%s%n%d%%\n\n", "the texts as given, directives not read")
   local cases = {
     function() dbg.print() end,
     function() dbg.print(nil) end,
@@ -36,6 +38,7 @@ function tests.dbg_print_takes_only_a_string()
   for _, call in ipairs(cases) do
     expect_error(call, OVERLOAD)
   end
+  expect_eq(take_debug_log(), "", "a refused call prints nothing")
 end
 
 function tests.dbg_keeps_the_fields_added_by_other_modules()
