@@ -38,7 +38,9 @@ test-normal: build
 test-asan: build-asan
 	@echo "== tests: AddressSanitizer + UndefinedBehaviorSanitizer build"
 	@mkdir -p build-asan/test-home/run && chmod 700 build-asan/test-home/run
-	@env $(call TEST_ENV,build-asan) ctest --test-dir build-asan --output-on-failure -j $(JOBS)
+	@rm -rf build-asan/test-results
+	@env $(call TEST_ENV,build-asan) ctest --test-dir build-asan --output-on-failure -j $(JOBS); \
+	    status=$$?; bash scripts/test-cases.sh build-asan || status=1; exit $$status
 
 
 test: test-normal test-asan
