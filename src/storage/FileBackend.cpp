@@ -13,7 +13,9 @@ namespace storage {
 
 namespace {
 
-bool isTopLevel(const char* group) { return !group || !*group; }
+bool isTopLevel(const char* group) {
+    return !group || !*group;
+}
 
 void walkKeys(const PlistValue::Dict& dict, const std::string& group, int depth, KeyList& out) {
     if (depth > platform::kMaxPlistDepth) return;
@@ -35,8 +37,15 @@ std::string documentsPath(const std::string& name) {
 
 FileBackend::FileBackend(const std::string& path, bool absolute)
     : m_path(absolute ? path : documentsPath(path)), m_root(PlistValue::dict()) {
-    auto text = platform::readWholeFile(m_path, platform::kMaxPlistBytes);
-    if (!text) return;
+    platform::ReadFailure failure = platform::ReadFailure::None;
+    auto text = platform::readWholeFile(m_path, platform::kMaxPlistBytes, &failure);
+    if (!text) {
+        if (failure != platform::ReadFailure::Missing)
+            platform::systemLog("%s", ("'" + m_path + "' is unreadable (" +
+                                       platform::describe(failure) + "); starting empty")
+                                          .c_str());
+        return;
+    }
     auto root = platform::parsePlistXml(text->data(), text->size());
     if (!root)
         platform::systemLog("%s", ("'" + m_path + "' is not a readable property list").c_str());
@@ -157,7 +166,9 @@ bool FileBackend::hasGroup(const char* group) {
     return isTopLevel(group) || m_root.asDict()->count(group) > 0;
 }
 
-bool FileBackend::hasKey(const char* key, const char* group) { return find(key, group) != nullptr; }
+bool FileBackend::hasKey(const char* key, const char* group) {
+    return find(key, group) != nullptr;
+}
 
 KeyList FileBackend::keys(const char* group) {
     KeyList out;
@@ -167,8 +178,14 @@ KeyList FileBackend::keys(const char* group) {
 
 bool FileBackend::writeFile(const PlistValue& root) {
     std::string reason = "the store nests too deeply to be written";
+    std::string warning;
     auto text = platform::writePlistXml(root);
-    if (text && platform::writeFileAtomically(m_path, *text, 0600, &reason)) return true;
+    if (text && platform::writeFileAtomically(m_path, *text, 0600, &reason, &warning)) {
+        if (!warning.empty())
+            platform::systemLog(
+                "%s", ("Saved, but " + warning + ": the save may not survive a power cut").c_str());
+        return true;
+    }
     platform::systemLog("Failed to save!");
     platform::systemLog("%s", reason.c_str());
     return false;

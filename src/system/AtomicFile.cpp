@@ -54,33 +54,60 @@ AtomicWriteHook setAtomicWriteHook(AtomicWriteHook h) {
     return previous;
 }
 
-std::optional<std::string> readWholeFile(const std::string& path, std::size_t maxBytes) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
-        static_cast<unsigned long long>(info.st_size) > maxBytes) {
-        ::close(fd);
-        return std::nullopt;
+const char* describe(ReadFailure failure) {
+    switch (failure) {
+    case ReadFailure::None:
+        return "read";
+    case ReadFailure::Missing:
+        return "missing";
+    case ReadFailure::NotRegular:
+        return "not a regular file";
+    case ReadFailure::TooLarge:
+        return "too large";
+    case ReadFailure::Error:
+        break;
     }
+    return "cannot be read";
+}
+
+std::optional<std::string> readWholeFile(const std::string& path, std::size_t maxBytes,
+                                         ReadFailure* why) {
+    ReadFailure failure = ReadFailure::None;
+    const auto refuse = [&](ReadFailure reason) -> std::optional<std::string> {
+        if (why) *why = reason;
+        return std::nullopt;
+    };
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return refuse(errno == ENOENT ? ReadFailure::Missing : ReadFailure::Error);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        failure = ReadFailure::Error;
+    else if (!S_ISREG(info.st_mode))
+        failure = ReadFailure::NotRegular;
+    else if (static_cast<unsigned long long>(info.st_size) > maxBytes)
+        failure = ReadFailure::TooLarge;
     std::string bytes;
     char buffer[65536];
-    for (;;) {
+    while (failure == ReadFailure::None) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0 || bytes.size() + static_cast<std::size_t>(n) > maxBytes) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0) break;
-        bytes.append(buffer, static_cast<std::size_t>(n));
+        if (n < 0)
+            failure = ReadFailure::Error;
+        else if (bytes.size() + static_cast<std::size_t>(n) > maxBytes)
+            failure = ReadFailure::TooLarge;
+        else if (n == 0)
+            break;
+        else
+            bytes.append(buffer, static_cast<std::size_t>(n));
     }
     ::close(fd);
+    if (failure != ReadFailure::None) return refuse(failure);
+    if (why) *why = ReadFailure::None;
     return bytes;
 }
 
 bool writeFileAtomically(const std::string& path, const std::string& bytes, mode_t mode,
-                         std::string* error) {
+                         std::string* error, std::string* warning) {
     if (path.empty() || path.back() == '/') {
         errno = EINVAL;
         return fail(error, "no file name in '" + path + "'");
@@ -114,14 +141,20 @@ bool writeFileAtomically(const std::string& path, const std::string& bytes, mode
     }
     step(AtomicWriteStep::Renamed);
 
+    // The new content is in place from here on: what fails now is only
+    // reported.
     const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0) return fail(error, "cannot open the folder '" + folder + "'");
+    if (dir < 0) {
+        fail(warning, "cannot open the folder '" + folder + "' to flush it");
+        return true;
+    }
     const bool synced = ::fsync(dir) == 0;
     const int syncErrno = errno;
     ::close(dir);
     if (!synced) {
         errno = syncErrno;
-        return fail(error, "cannot flush the folder '" + folder + "'");
+        fail(warning, "cannot flush the folder '" + folder + "'");
+        return true;
     }
     step(AtomicWriteStep::FolderSynced);
     return true;

@@ -15,22 +15,40 @@
 
 namespace platform {
 
+// Why readWholeFile gave nothing.
+enum class ReadFailure {
+    None,
+    Missing,    // no file at the path
+    NotRegular, // a FIFO, device, socket or folder: never waited on
+    TooLarge,   // longer than the cap
+    Error,      // cannot be opened (other than missing) or read
+};
+// A few words for a log line ("not a regular file", ...).
+const char* describe(ReadFailure failure);
+
 // The content of the file; nothing when it is missing, unreadable, not a
-// regular file or longer than `maxBytes`.
-std::optional<std::string> readWholeFile(const std::string& path, std::size_t maxBytes);
+// regular file or longer than `maxBytes`, with the reason in `why` when
+// given. The file is opened without blocking, so a FIFO or device at the
+// path is refused at once rather than waited on.
+std::optional<std::string> readWholeFile(const std::string& path, std::size_t maxBytes,
+                                         ReadFailure* why = nullptr);
 
 // Replaces the file at `path` with `bytes` (see above); the new file gets
-// `mode`. False on any failure, with the reason in `error` when given.
+// `mode`. False on any failure before the rename, with the reason in
+// `error` when given; the old file is then untouched. Once the rename is
+// done the new content is in place and the result is true: a failure to
+// flush the folder afterwards (the rename may not survive a power cut) is
+// reported in `warning` when given.
 bool writeFileAtomically(const std::string& path, const std::string& bytes, mode_t mode = 0600,
-                         std::string* error = nullptr);
+                         std::string* error = nullptr, std::string* warning = nullptr);
 
 // The steps of a write, for tests that stop a process in the middle of one.
 enum class AtomicWriteStep {
-    TemporaryCreated,      // empty temporary file exists
-    TemporaryHalfWritten,  // the first half of the bytes is in it
-    TemporaryWritten,      // all bytes written and flushed to the disk
-    Renamed,               // the target has the new content
-    FolderSynced,          // the rename is on the disk
+    TemporaryCreated,     // empty temporary file exists
+    TemporaryHalfWritten, // the first half of the bytes is in it
+    TemporaryWritten,     // all bytes written and flushed to the disk
+    Renamed,              // the target has the new content
+    FolderSynced,         // the rename is on the disk
 };
 using AtomicWriteHook = std::function<void(AtomicWriteStep)>;
 // Installs a hook called at each step (empty: none); returns the previous.

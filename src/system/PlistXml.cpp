@@ -16,27 +16,6 @@ bool startsWith(const char* p, const char* end, const char* word) {
     return static_cast<std::size_t>(end - p) >= n && std::memcmp(p, word, n) == 0;
 }
 
-// The end of a region that starts at `p` and closes with `close`; `end`
-// when it never closes.
-const char* skipPast(const char* p, const char* end, const char* close) {
-    const std::size_t n = std::strlen(close);
-    for (; p < end; ++p)
-        if (startsWith(p, end, close)) return p + n;
-    return end;
-}
-
-// Adds the levels opened between p and end (a region whose closing tags do
-// not count) to `depth`.
-void countOpenings(const char* p, const char* end, int& depth, int& deepest) {
-    for (; p < end; ++p) {
-        if (*p != '<') continue;
-        if (startsWith(p, end, "<dict") || startsWith(p, end, "<array")) {
-            ++depth;
-            if (depth > deepest) deepest = depth;
-        }
-    }
-}
-
 struct PlistDeleter {
     void operator()(plist_t node) const { plist_free(node); }
 };
@@ -45,7 +24,7 @@ using PlistPtr = std::unique_ptr<void, PlistDeleter>;
 // 978307200 s lie between 1970-01-01 and the format's epoch 2001-01-01;
 // libplist's dates count from 2001 too.
 std::optional<PlistValue> fromNode(plist_t node, int depth) {
-    if (!node || depth > kMaxPlistDepth) return std::nullopt;
+    if (!node || depth >= kMaxPlistDepth) return std::nullopt;
     switch (plist_get_node_type(node)) {
     case PLIST_BOOLEAN: {
         uint8_t b = 0;
@@ -120,17 +99,22 @@ std::optional<PlistValue> fromNode(plist_t node, int depth) {
         if (!ok) return std::nullopt;
         return PlistValue::dict(std::move(entries));
     }
-    default: return std::nullopt;
+    default:
+        return std::nullopt;
     }
 }
 
 plist_t toNode(const PlistValue& value, int depth) {
-    if (depth > kMaxPlistDepth) return nullptr;
+    if (depth >= kMaxPlistDepth) return nullptr;
     switch (value.kind()) {
-    case PlistValue::Kind::Bool: return plist_new_bool(value.boolValue() ? 1 : 0);
-    case PlistValue::Kind::Integer: return plist_new_uint(value.integerBits());
-    case PlistValue::Kind::Real: return plist_new_real(value.realValue());
-    case PlistValue::Kind::String: return plist_new_string(value.stringValue().c_str());
+    case PlistValue::Kind::Bool:
+        return plist_new_bool(value.boolValue() ? 1 : 0);
+    case PlistValue::Kind::Integer:
+        return plist_new_uint(value.integerBits());
+    case PlistValue::Kind::Real:
+        return plist_new_real(value.realValue());
+    case PlistValue::Kind::String:
+        return plist_new_string(value.stringValue().c_str());
     case PlistValue::Kind::Data: {
         const auto& bytes = value.dataValue();
         return plist_new_data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
@@ -165,44 +149,18 @@ plist_t toNode(const PlistValue& value, int depth) {
 
 } // namespace
 
-int plistNestingBound(const char* text, std::size_t length) {
-    if (!text) return 0;
-    const char* p = text;
+PlistTextCounts countPlistText(const char* text, std::size_t length) {
+    PlistTextCounts counts;
+    if (!text) return counts;
     const char* end = text + length;
-    int depth = 0;
-    int deepest = 0;
-    while (p < end) {
-        if (*p != '<') {
-            ++p;
-            continue;
-        }
-        // Regions the parser may skip: openings inside still count.
-        const char* close = nullptr;
-        if (startsWith(p, end, "<!--"))
-            close = "-->";
-        else if (startsWith(p, end, "<![CDATA["))
-            close = "]]>";
-        else if (startsWith(p, end, "<?"))
-            close = "?>";
-        else if (startsWith(p, end, "<!"))
-            close = ">";
-        if (close) {
-            const char* after = skipPast(p + 2, end, close);
-            countOpenings(p + 1, after, depth, deepest);
-            p = after;
-            continue;
-        }
-        if (startsWith(p, end, "<dict/>") || startsWith(p, end, "<array/>")) {
-            p += 2;
-        } else if (startsWith(p, end, "<dict") || startsWith(p, end, "<array")) {
-            ++depth;
-            if (depth > deepest) deepest = depth;
-        } else if (startsWith(p, end, "</dict>") || startsWith(p, end, "</array>")) {
-            if (depth > 0) --depth;
-        }
-        ++p;
+    for (const char* p = text; p < end; ++p) {
+        if (*p != '<') continue;
+        if (startsWith(p, end, "<dict") || startsWith(p, end, "<array"))
+            ++counts.containers;
+        else if (startsWith(p, end, "<key"))
+            ++counts.keys;
     }
-    return deepest;
+    return counts;
 }
 
 bool isPlistText(const std::string& text) {
@@ -242,7 +200,8 @@ bool isPlistText(const std::string& text) {
 
 std::optional<PlistValue> parsePlistXml(const char* text, std::size_t length) {
     if (!text || length == 0 || length > kMaxPlistBytes) return std::nullopt;
-    if (plistNestingBound(text, length) > kMaxPlistDepth) return std::nullopt;
+    const PlistTextCounts counts = countPlistText(text, length);
+    if (counts.containers > kMaxPlistContainers || counts.keys > kMaxPlistKeys) return std::nullopt;
     // XML has no zero character, and libplist aborts the process (a failed
     // assertion) on a string or key holding a zero byte.
     if (std::memchr(text, '\0', length)) return std::nullopt;
@@ -261,6 +220,11 @@ std::optional<std::string> writePlistXml(const PlistValue& value) {
     if (!xml) return std::nullopt;
     std::string text(xml, length);
     plist_to_xml_free(xml);
+    // What could not be read back is not written: the reader's caps hold.
+    const PlistTextCounts counts = countPlistText(text.data(), text.size());
+    if (text.size() > kMaxPlistBytes || counts.containers > kMaxPlistContainers ||
+        counts.keys > kMaxPlistKeys)
+        return std::nullopt;
     return text;
 }
 

@@ -1,15 +1,19 @@
 #pragma once
 // Reading and writing property lists in the XML format, over libplist.
 //
-// Input is hostile: a text over kMaxPlistBytes, or whose dictionaries and
-// arrays could nest deeper than kMaxPlistDepth, is refused before the
-// library sees it (the library recurses once per level and overflows the
-// stack at some tens of thousands). The depth check over-counts rather than
-// under-counts: every "<dict" or "<array" opens a level wherever it stands
-// (also inside comments and character data), only an exact "</dict>" or
-// "</array>" outside them closes one, and only an exact "<dict/>" or
-// "<array/>" is empty. A text holding a zero byte is refused as well (XML
-// has no such character, and the library aborts on one inside a string).
+// Input is hostile, and what libplist builds is bounded before it sees the
+// text: a text over kMaxPlistBytes is refused, and so is one holding more
+// than kMaxPlistContainers "<dict" or "<array" or more than kMaxPlistKeys
+// "<key", counted wherever they stand (inside comments, attribute values
+// and character data too) whatever closes them. The library builds a tree
+// of any depth without recursing but frees it recursively (a deep tree
+// overflowed the stack), and inserts each dictionary key with a scan of its
+// hash bucket (crafted keys that share buckets made 32,768 of them take
+// 8 s); at these caps the deepest tree it can build is harmless and the
+// slowest text parses in some tens of milliseconds. A value nested deeper
+// than kMaxPlistDepth is then refused, and so is a text holding a zero byte
+// (XML has no such character, and the library aborts on one inside a
+// string).
 
 #include <cstddef>
 #include <optional>
@@ -19,23 +23,29 @@
 
 namespace platform {
 
-constexpr std::size_t kMaxPlistBytes = 16u << 20;
+constexpr std::size_t kMaxPlistBytes = 1u << 20;
+constexpr std::size_t kMaxPlistContainers = 1024;
+constexpr std::size_t kMaxPlistKeys = 1024;
 constexpr int kMaxPlistDepth = 32;
 
-// The deepest nesting of dictionaries and arrays the text could have, by
-// the rule above (0 for a text without any).
-int plistNestingBound(const char* text, std::size_t length);
+// What the text could make libplist build, by the rule above.
+struct PlistTextCounts {
+    std::size_t containers = 0; // "<dict" and "<array", empty ones too
+    std::size_t keys = 0;       // "<key"
+};
+PlistTextCounts countPlistText(const char* text, std::size_t length);
 
 // True when `text` is valid UTF-8 (no overlong forms, no surrogates) made
 // only of characters an XML document can carry: tab, line feed, carriage
 // return and everything from U+0020 except U+FFFE and U+FFFF.
 bool isPlistText(const std::string& text);
 
-// The value of an XML property list; nothing when the text is too large,
-// too deep or not a property list.
+// The value of an XML property list; nothing when the text is over a cap
+// above, too deep or not a property list.
 std::optional<PlistValue> parsePlistXml(const char* text, std::size_t length);
 
-// The XML text of a value; nothing when it nests deeper than kMaxPlistDepth.
+// The XML text of a value; nothing when it nests deeper than kMaxPlistDepth
+// or its text would be over a cap above (it could not be read back).
 std::optional<std::string> writePlistXml(const PlistValue& value);
 
 } // namespace platform

@@ -38,10 +38,12 @@ namespace {
 // "Y", "y", "T", "t" or a digit 1-9 is true; anything else false.
 bool textBoolValue(const std::string& text) {
     const char* c = text.c_str();
-    while (*c == ' ' || *c == '\t') ++c;
+    while (*c == ' ' || *c == '\t')
+        ++c;
     if (*c == 'Y' || *c == 'y' || *c == 'T' || *c == 't') return true;
     if (*c == '+' || *c == '-') ++c;
-    while (*c == '0') ++c;
+    while (*c == '0')
+        ++c;
     return *c >= '1' && *c <= '9';
 }
 
@@ -86,8 +88,14 @@ UserDefaults& UserDefaults::standard() {
 UserDefaults::UserDefaults(std::string path) : m_impl(std::make_unique<Impl>()) {
     m_impl->path = std::move(path);
     if (m_impl->path.empty()) return;
-    auto text = readWholeFile(m_impl->path, kMaxPlistBytes);
-    if (!text) return;
+    ReadFailure failure = ReadFailure::None;
+    auto text = readWholeFile(m_impl->path, kMaxPlistBytes, &failure);
+    if (!text) {
+        if (failure != ReadFailure::Missing)
+            systemLog("UserDefaults: '%s' is unreadable (%s); starting empty", m_impl->path.c_str(),
+                      describe(failure));
+        return;
+    }
     auto root = parsePlistXml(text->data(), text->size());
     if (root && root->isDict())
         m_impl->values = std::move(*root->asDict());
@@ -100,7 +108,9 @@ UserDefaults::~UserDefaults() {
     if (m_impl->dirty) synchronize();
 }
 
-bool UserDefaults::hasObject(const std::string& key) const { return m_impl->find(key) != nullptr; }
+bool UserDefaults::hasObject(const std::string& key) const {
+    return m_impl->find(key) != nullptr;
+}
 
 int64_t UserDefaults::integerForKey(const std::string& key) const {
     const PlistValue* v = m_impl->find(key);
@@ -123,7 +133,8 @@ double UserDefaults::doubleForKey(const std::string& key) const {
     const PlistValue* v = m_impl->find(key);
     if (!v) return 0.0;
     if (v->isNumber()) return v->doubleValue();
-    if (v->kind() == PlistValue::Kind::String) return std::strtod(v->stringValue().c_str(), nullptr);
+    if (v->kind() == PlistValue::Kind::String)
+        return std::strtod(v->stringValue().c_str(), nullptr);
     return 0.0;
 }
 
@@ -131,11 +142,15 @@ std::string UserDefaults::stringForKey(const std::string& key) const {
     const PlistValue* v = m_impl->find(key);
     if (!v) return {};
     switch (v->kind()) {
-    case PlistValue::Kind::String: return v->stringValue();
-    case PlistValue::Kind::Real: return realText(v->realValue());
+    case PlistValue::Kind::String:
+        return v->stringValue();
+    case PlistValue::Kind::Real:
+        return realText(v->realValue());
     case PlistValue::Kind::Bool:
-    case PlistValue::Kind::Integer: return std::to_string(v->longLongValue());
-    default: return {};
+    case PlistValue::Kind::Integer:
+        return std::to_string(v->longLongValue());
+    default:
+        return {};
     }
 }
 
@@ -171,11 +186,15 @@ bool UserDefaults::synchronize() {
         return true;
     }
     std::string reason = "the store cannot be written as a property list";
+    std::string warning;
     const std::size_t slash = m_impl->path.find_last_of('/');
     const std::string folder = slash == std::string::npos ? "." : m_impl->path.substr(0, slash);
     auto text = writePlistXml(PlistValue::dict(m_impl->values));
     if (text && (folder.empty() || makeDirectories(folder, &reason)) &&
-        writeFileAtomically(m_impl->path, *text, 0600, &reason)) {
+        writeFileAtomically(m_impl->path, *text, 0600, &reason, &warning)) {
+        if (!warning.empty())
+            systemLog("UserDefaults: saved, but %s: the save may not survive a power cut",
+                      warning.c_str());
         m_impl->dirty = false;
         return true;
     }
@@ -183,8 +202,12 @@ bool UserDefaults::synchronize() {
     return false;
 }
 
-bool UserDefaults::dirty() const { return m_impl->dirty; }
+bool UserDefaults::dirty() const {
+    return m_impl->dirty;
+}
 
-const std::string& UserDefaults::path() const { return m_impl->path; }
+const std::string& UserDefaults::path() const {
+    return m_impl->path;
+}
 
 } // namespace platform

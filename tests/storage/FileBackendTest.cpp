@@ -9,6 +9,7 @@
 #include "storage/FileBackend.h"
 #include "storage/StorageTestSupport.h"
 #include "support/TempFolder.h"
+#include "system/AtomicFile.h"
 
 using storage::ByteVector;
 using storage::FileBackend;
@@ -111,6 +112,51 @@ TEST(FileBackend, AFailedSaveLeavesTheStoreDirtyAndTheNextSaveWrites) {
     b.save();
     EXPECT_FALSE(b.dirty());
     EXPECT_EQ(FileBackend(folder.file("parent/store.plist"), true).getInt(0, "k", nullptr), 3);
+}
+
+// Once the new file has taken the old one's name the save has happened: a
+// folder that cannot be flushed afterwards is reported on its own line, not
+// as a failed save, and the store is clean.
+TEST(FileBackend, ASaveWhoseFolderCannotBeFlushedIsReportedSaved) {
+    zvtest::TempFolder folder;
+    ASSERT_EQ(mkdir(folder.file("saves").c_str(), 0700), 0);
+    const std::string moved = folder.file("moved");
+    // The folder is moved away right after the rename: flushing it by its
+    // name then fails.
+    const auto previous = platform::setAtomicWriteHook([&](platform::AtomicWriteStep step) {
+        if (step == platform::AtomicWriteStep::Renamed)
+            std::rename(folder.file("saves").c_str(), moved.c_str());
+    });
+    zvtest::CapturedSystemLog log;
+    FileBackend b(folder.file("saves/store.plist"), true);
+    b.setInt(3, "k", nullptr);
+    b.save();
+    platform::setAtomicWriteHook(previous);
+    EXPECT_FALSE(b.dirty());
+    EXPECT_FALSE(log.contains("Failed to save!"));
+    EXPECT_TRUE(log.contains("Saved, but cannot open the folder"));
+    EXPECT_EQ(FileBackend(moved + "/store.plist", true).getInt(0, "k", nullptr), 3);
+}
+
+// Something other than a regular file at the store's path is unreadable:
+// an empty store and a log line, at once (a FIFO nobody writes to must not
+// be waited on).
+TEST(FileBackend, ASpecialFileAtThePathGivesAnEmptyStore) {
+    zvtest::TempFolder folder;
+    ASSERT_EQ(mkfifo(folder.file("fifo.plist").c_str(), 0600), 0);
+    ASSERT_EQ(mkdir(folder.file("folder.plist").c_str(), 0700), 0);
+    for (const std::string& path :
+         {folder.file("fifo.plist"), folder.file("folder.plist"), std::string("/dev/zero")}) {
+        SCOPED_TRACE(path);
+        zvtest::CapturedSystemLog log;
+        FileBackend b(path, true);
+        EXPECT_TRUE(b.keys(nullptr).empty());
+        EXPECT_FALSE(b.dirty());
+        EXPECT_TRUE(log.contains("is unreadable (not a regular file)"));
+    }
+    zvtest::CapturedSystemLog log;
+    FileBackend missing(folder.file("none.plist"), true);
+    EXPECT_TRUE(log.lines.empty());
 }
 
 TEST(FileBackend, TextTheFileCannotCarryIsRefused) {

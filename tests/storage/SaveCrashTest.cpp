@@ -9,9 +9,9 @@
 
 #include <string>
 
-#include "system/AtomicFile.h"
 #include "storage/HashedVerificationBackend.h"
 #include "support/TempFolder.h"
+#include "system/AtomicFile.h"
 
 using platform::AtomicWriteStep;
 using storage::HashedVerificationBackend;
@@ -25,7 +25,8 @@ int generationOf(const std::string& path) {
 }
 
 // In a child process: loads the store, writes generation `next` with many
-// values beside it, and dies by SIGKILL when the save reaches `killAt`.
+// values beside it (as many as the store's key cap leaves room for), and dies by SIGKILL when the
+// save reaches `killAt`.
 void saveAndDieAt(const std::string& path, int next, AtomicWriteStep killAt) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -35,7 +36,7 @@ void saveAndDieAt(const std::string& path, int next, AtomicWriteStep killAt) {
         });
         HashedVerificationBackend b(path, true);
         b.setInt(next, "generation", "data");
-        for (int i = 0; i < 2000; ++i)
+        for (int i = 0; i < 1000; ++i)
             b.setInt(next * i, ("k" + std::to_string(i)).c_str(), "bulk");
         b.save();
         _exit(0);
@@ -61,10 +62,8 @@ TEST(SaveCrash, AKilledSaveLeavesTheOldOrTheNewStore) {
         AtomicWriteStep step;
         bool newStoreVisible;
     } steps[] = {
-        {AtomicWriteStep::TemporaryCreated, false},
-        {AtomicWriteStep::TemporaryHalfWritten, false},
-        {AtomicWriteStep::TemporaryWritten, false},
-        {AtomicWriteStep::Renamed, true},
+        {AtomicWriteStep::TemporaryCreated, false}, {AtomicWriteStep::TemporaryHalfWritten, false},
+        {AtomicWriteStep::TemporaryWritten, false}, {AtomicWriteStep::Renamed, true},
         {AtomicWriteStep::FolderSynced, true},
     };
     int current = 1;

@@ -23,8 +23,10 @@ PlistValue roundTrip(const PlistValue& value) {
 
 std::string nested(int levels, const char* open, const char* close) {
     std::string text = "<plist>";
-    for (int i = 0; i < levels; ++i) text += open;
-    for (int i = 0; i < levels; ++i) text += close;
+    for (int i = 0; i < levels; ++i)
+        text += open;
+    for (int i = 0; i < levels; ++i)
+        text += close;
     return text + "</plist>";
 }
 
@@ -87,25 +89,74 @@ TEST(PlistXml, NumberConversionsKeepLowBitsAndSaturateReals) {
     EXPECT_EQ(PlistValue::string("12").intValue(), 0);
 }
 
-TEST(PlistXml, NestingBoundNeverUnderCounts) {
+TEST(PlistXml, CountsEveryOpeningWhateverClosesIt) {
     struct Case {
         const char* text;
-        int bound;
+        size_t containers;
+        size_t keys;
     } cases[] = {
-        {"<plist><string>x</string></plist>", 0},
-        {"<dict><key>a</key><dict></dict><dict/></dict>", 2},
-        {"<array><array/><array/><array/></array>", 1},
-        // Closings inside comments, declarations and character data do not
-        // count; openings there do.
-        {"<dict><!-- </dict></dict> --><dict></dict></dict>", 2},
-        {"<dict><![CDATA[</dict>]]><dict></dict></dict>", 2},
-        {"<!-- <dict><dict> --><dict></dict>", 3},
-        // Anything that may open a level does.
-        {"<dict ><dict\n></dict ></dict>", 2},
-        {"<dict/ ><dict/ >", 2},
+        {"<plist><string>x</string></plist>", 0, 0},
+        {"<dict><key>a</key><dict></dict><dict/></dict>", 3, 1},
+        {"<array><array/><array/><array/></array>", 4, 0},
+        // Inside comments, declarations, character data and attribute
+        // values as well.
+        {"<dict><!-- </dict><dict><key> --><dict></dict></dict>", 3, 1},
+        {"<dict><![CDATA[</dict>]]><array a=\"</array><array>\"></array></dict>", 3, 0},
+        {"<array><!--></array>--><array><!--></array>-->", 2, 0},
+        {"<dict ><dict\n></dict ></dict><keyed>", 2, 1},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(platform::plistNestingBound(c.text, std::strlen(c.text)), c.bound) << c.text;
+    for (const Case& c : cases) {
+        const platform::PlistTextCounts counts =
+            platform::countPlistText(c.text, std::strlen(c.text));
+        EXPECT_EQ(counts.containers, c.containers) << c.text;
+        EXPECT_EQ(counts.keys, c.keys) << c.text;
+    }
+}
+
+// Texts that made libplist build a tree deeper than its recursive free can
+// take (the closings it never sees counted as closings), and keys crafted to
+// share hash buckets: refused before the library sees them, within the size
+// cap as beyond it.
+TEST(PlistXml, StructureTheLibraryCannotTakeIsRefused) {
+    const auto repeat = [](const std::string& unit, size_t times) {
+        std::string text = "<plist>";
+        text.reserve(text.size() + unit.size() * times);
+        for (size_t i = 0; i < times; ++i)
+            text += unit;
+        return text;
+    };
+    for (const std::string& text :
+         {repeat("<array><!--></array>-->", 250000), repeat("<array><!--></array>-->", 40000),
+          repeat("<array a=\"</array></array>\">", 30000),
+          repeat("<array>", platform::kMaxPlistContainers + 1)})
+        EXPECT_FALSE(platform::parsePlistXml(text.data(), text.size()).has_value()) << text.size();
+
+    // Keys built from "Ez" and "FY" share the library's hash buckets.
+    const auto keys = [](size_t count) {
+        std::string text = "<plist><dict>";
+        for (size_t i = 0; i < count; ++i) {
+            text += "<key>";
+            for (int bit = 0; bit < 11; ++bit)
+                text += (i >> bit) & 1 ? "Ez" : "FY";
+            text += "</key><true/>";
+        }
+        return text + "</dict></plist>";
+    };
+    const std::string most = keys(platform::kMaxPlistKeys);
+    const auto parsed = platform::parsePlistXml(most.data(), most.size());
+    ASSERT_TRUE(parsed.has_value());
+    EXPECT_EQ(parsed->asDict()->size(), platform::kMaxPlistKeys);
+    const std::string more = keys(platform::kMaxPlistKeys + 1);
+    EXPECT_FALSE(platform::parsePlistXml(more.data(), more.size()).has_value());
+
+    // The writer keeps to the reader's caps: a store it could not read back
+    // is not written.
+    PlistValue::Dict dict;
+    for (size_t i = 0; i < platform::kMaxPlistKeys; ++i)
+        dict["k" + std::to_string(i)] = PlistValue::boolean(true);
+    EXPECT_TRUE(platform::writePlistXml(PlistValue::dict(dict)).has_value());
+    dict["one more"] = PlistValue::boolean(true);
+    EXPECT_FALSE(platform::writePlistXml(PlistValue::dict(dict)).has_value());
 }
 
 TEST(PlistXml, TooDeepOrTooLargeTextIsRefusedBeforeParsing) {
@@ -122,8 +173,9 @@ TEST(PlistXml, TooDeepOrTooLargeTextIsRefusedBeforeParsing) {
         EXPECT_FALSE(platform::parsePlistXml(bad, std::strlen(bad)).has_value()) << bad;
     // A zero byte inside a string or key (found by fuzzing: the library
     // aborted on it).
-    for (const std::string& zero : {std::string("<plist><string>\0</string></plist>", 33),
-                                   std::string("<plist><dict><key>a\0</key><true/></dict></plist>", 48)})
+    for (const std::string& zero :
+         {std::string("<plist><string>\0</string></plist>", 33),
+          std::string("<plist><dict><key>a\0</key><true/></dict></plist>", 48)})
         EXPECT_FALSE(platform::parsePlistXml(zero.data(), zero.size()).has_value());
 }
 
@@ -144,5 +196,6 @@ TEST(PlistXml, TextTheFormatCanCarry) {
         {"\xC3", false},             // cut short
         {"\xFF", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(platform::isPlistText(c.text), c.ok) << c.text;
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::isPlistText(c.text), c.ok) << c.text;
 }

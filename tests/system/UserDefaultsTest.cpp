@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "system/UserDefaults.h"
 #include "support/CapturedSystemLog.h"
 #include "support/TempFolder.h"
+#include "system/UserDefaults.h"
 
 using platform::UserDefaults;
 
@@ -148,7 +148,8 @@ TEST(UserDefaults, SettersRefuseTextTheFileCannotCarry) {
 TEST(UserDefaults, AHostileFileGivesAnEmptyStore) {
     zvtest::TempFolder folder;
     std::string deep = "<plist>";
-    for (int i = 0; i < 50000; ++i) deep += "<dict><key>k</key>";
+    for (int i = 0; i < 50000; ++i)
+        deep += "<dict><key>k</key>";
     const char* files[] = {
         "", "garbage", "<plist><array><integer>1</integer></array></plist>",
         "<plist><dict><key>a</key><integer>1</integer>", // cut short
@@ -161,6 +162,29 @@ TEST(UserDefaults, AHostileFileGivesAnEmptyStore) {
         EXPECT_FALSE(d.hasObject("k"));
         EXPECT_FALSE(d.dirty());
     }
+}
+
+// The preferences file is read at every start: a file that crashed the
+// library (a tree deeper than its free can take, hidden from a nesting
+// count by comments that close early) and special files at the path give an
+// empty store and a line, at once.
+TEST(UserDefaults, FilesThatCrashedOrHungTheStartGiveAnEmptyStore) {
+    zvtest::TempFolder folder;
+    std::string bomb = "<plist>";
+    for (int i = 0; i < 250000; ++i)
+        bomb += "<array><!--></array>-->";
+    {
+        zvtest::CapturedSystemLog log;
+        UserDefaults d(folder.write("defaults.plist", bomb));
+        EXPECT_FALSE(d.hasObject("a"));
+        EXPECT_TRUE(log.contains("is unreadable (too large)"));
+    }
+    ASSERT_EQ(mkfifo(folder.file("fifo.plist").c_str(), 0600), 0);
+    zvtest::CapturedSystemLog log;
+    UserDefaults d(folder.file("fifo.plist"));
+    EXPECT_FALSE(d.hasObject("a"));
+    EXPECT_FALSE(d.dirty());
+    EXPECT_TRUE(log.contains("is unreadable (not a regular file)"));
 }
 
 TEST(UserDefaults, TestsCanPutAStoreInTheStandardPlace) {
