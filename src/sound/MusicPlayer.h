@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "resources/File.h"
+#include "resources/FileStream.h"
 
 namespace platform {
 
@@ -34,7 +35,9 @@ public:
     virtual void pump() = 0;
 };
 
-// Makes a player over a song file's bytes; null when they do not decode.
-using MusicPlayerFactory = std::function<std::unique_ptr<MusicPlayer>(engine::Bytes bytes)>;
+// Makes a player over a song file's stream (read as it plays); null when it
+// does not decode.
+using MusicPlayerFactory =
+    std::function<std::unique_ptr<MusicPlayer>(std::unique_ptr<engine::FileStream> stream)>;
 
 } // namespace platform

@@ -1,7 +1,7 @@
 #include "sound/MusicServiceDelegate.h"
 
-#include "system/SystemLog.h"
 #include "resources/Files.h"
+#include "system/SystemLog.h"
 
 namespace platform {
 
@@ -19,9 +19,7 @@ MusicPlayer* MusicServiceDelegate::getPlayer(const engine::Song& song) {
         systemLog("MusicService: File not found at URI: %s", song.uri.getURI().c_str());
         return nullptr;
     }
-    engine::Bytes bytes;
-    file->getData(bytes);
-    m_player = m_factory ? m_factory(std::move(bytes)) : nullptr;
+    m_player = m_factory ? m_factory(file->openStream()) : nullptr;
     if (!m_player) return nullptr;
     m_player->setLoops(song.loops);
     m_player->setVolume(song.volume);

@@ -3,10 +3,10 @@
 #include <AL/al.h>
 
 #include "sound/LibraryChatter.h"
-#include "system/SystemLog.h"
 #include "sound/MusicServiceImpl.h"
 #include "sound/SoundServiceImpl.h"
 #include "sound/StreamPlayer.h"
+#include "system/SystemLog.h"
 
 namespace platform {
 
@@ -56,8 +56,8 @@ std::unique_ptr<engine::SoundService> OpenAlBackend::makeSoundService(engine::Au
 std::unique_ptr<engine::MusicService> OpenAlBackend::makeMusicService(engine::Audio& front) {
     if (!m_context) return nullptr;
     auto music = std::make_unique<MusicServiceImpl>(
-        front, [](engine::Bytes bytes) -> std::unique_ptr<MusicPlayer> {
-            return StreamPlayer::open(std::move(bytes));
+        front, [](std::unique_ptr<engine::FileStream> stream) -> std::unique_ptr<MusicPlayer> {
+            return StreamPlayer::open(std::move(stream));
         });
     m_music = music.get();
     return music;

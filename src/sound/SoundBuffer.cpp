@@ -1,10 +1,12 @@
 #include "sound/SoundBuffer.h"
 
+#include <memory>
+
 #include "engine/DebugLog.h"
-#include "system/SystemLog.h"
+#include "resources/Files.h"
 #include "sound/AlCheck.h"
 #include "sound/SoundDecoder.h"
-#include "resources/Files.h"
+#include "system/SystemLog.h"
 
 namespace platform {
 
@@ -29,9 +31,10 @@ void SoundBuffer::load() {
     }
     DecodedSound sound;
     {
-        engine::Bytes bytes;
-        file->getData(bytes);
-        if (!decodeSound(bytes, sound)) {
+        // Read a piece at a time: the decoded-size cap holds before the file
+        // is read, however large it is.
+        const std::unique_ptr<engine::FileStream> stream = file->openStream();
+        if (!stream || !decodeSound(*stream, sound)) {
             engine::Files::SchemeInfo scheme;
             const std::string path =
                 files.getSchemeInfo(m_uri.m_scheme, scheme) ? scheme.path + m_uri.m_path : "";

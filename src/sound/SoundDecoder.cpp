@@ -23,8 +23,7 @@ bool lengthRefused(long long value) {
     return false;
 }
 
-bool decodeInto(const engine::Bytes& bytes, DecodedSound& out, uint64_t maxBytes) {
-    SndfileMemory memory{&bytes, 0};
+bool decodeInto(SndfileMemory memory, DecodedSound& out, uint64_t maxBytes) {
     SF_INFO info{};
     SNDFILE* file = openSndfileMemory(memory, info);
     if (!file) {
@@ -33,7 +32,7 @@ bool decodeInto(const engine::Bytes& bytes, DecodedSound& out, uint64_t maxBytes
         return false;
     }
     SndfileCloser closer{file};
-    if (info.channels < 1 || info.samplerate < 1) {
+    if (info.channels < 1 || !playableRate(info.samplerate)) {
         std::printf("Audio: ExtAudioFileGetProperty(kExtAudioFileProperty_FileDataFormat) FAILED, "
                     "Error = %ld\n",
                     static_cast<long>(SF_ERR_UNRECOGNISED_FORMAT));
@@ -44,13 +43,13 @@ bool decodeInto(const engine::Bytes& bytes, DecodedSound& out, uint64_t maxBytes
             "MyGetOpenALAudioData - Unsupported Format, channel count is greater than stereo");
         return false;
     }
-    ShortReader reader;
-    reader.attach(file, info);
-
     const uint64_t bytesPerFrame = 2u * static_cast<uint64_t>(info.channels);
     const uint64_t maxFrames = maxBytes / bytesPerFrame;
     if (info.frames < 0 || static_cast<uint64_t>(info.frames) > maxFrames)
         return lengthRefused(static_cast<long long>(info.frames));
+    // Only now: attaching a float file reads it whole for its peak.
+    ShortReader reader;
+    reader.attach(file, info);
 
     // The claim is only a hint (MP3 lengths are estimates): room for it is
     // reserved, and what is actually read is appended, never past the cap.
@@ -81,7 +80,14 @@ bool decodeInto(const engine::Bytes& bytes, DecodedSound& out, uint64_t maxBytes
 
 bool decodeSound(const engine::Bytes& bytes, DecodedSound& out, uint64_t maxBytes) {
     out = DecodedSound();
-    if (decodeInto(bytes, out, maxBytes)) return true;
+    if (decodeInto(SndfileMemory{&bytes, 0, nullptr}, out, maxBytes)) return true;
+    out = DecodedSound();
+    return false;
+}
+
+bool decodeSound(engine::FileStream& stream, DecodedSound& out, uint64_t maxBytes) {
+    out = DecodedSound();
+    if (decodeInto(SndfileMemory{nullptr, 0, &stream}, out, maxBytes)) return true;
     out = DecodedSound();
     return false;
 }

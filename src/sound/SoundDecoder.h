@@ -1,5 +1,5 @@
 #pragma once
-// Decodes a sound file held in memory (any format libsndfile reads: WAV,
+// Decodes a sound file held in memory or read from a stream (any format libsndfile reads: WAV,
 // AIFF, CAF, FLAC, Ogg Vorbis and Opus, MP3) to interleaved 16-bit
 // native-endian PCM, mono or stereo, at the file's own sample rate. Float
 // sources are scaled to the integer range rather than clipped.
@@ -10,7 +10,7 @@
 // failure writes one line to standard output:
 //   "Audio: ExtAudioFileOpenURL FAILED, Error = <libsndfile error>"
 //   "Audio: ExtAudioFileGetProperty(kExtAudioFileProperty_FileDataFormat) FAILED, Error = <n>"
-//      (no channels or no sample rate)
+//      (no channels, or a sample rate outside kMinSampleRate..kMaxSampleRate)
 //   "MyGetOpenALAudioData - Unsupported Format, channel count is greater than stereo"
 //   "AudioMaster: ExtAudioFileGetProperty(kExtAudioFileProperty_FileLengthFrames) FAILED, Error =
 //   <frames>"
@@ -38,6 +38,11 @@ struct DecodedSound {
 // False (with its line) when the bytes give no sound; `out` is then empty.
 // `maxBytes` lowers the cap (tests).
 bool decodeSound(const engine::Bytes& bytes, DecodedSound& out,
+                 uint64_t maxBytes = kMaxDecodedSoundBytes);
+// The same from a file's stream, read a piece at a time: the file is never
+// held whole, and the cap is checked against the header before any sample
+// is read.
+bool decodeSound(engine::FileStream& stream, DecodedSound& out,
                  uint64_t maxBytes = kMaxDecodedSoundBytes);
 
 } // namespace platform

@@ -7,20 +7,29 @@
 namespace platform {
 
 std::unique_ptr<StreamPlayer> StreamPlayer::open(engine::Bytes bytes) {
-    std::unique_ptr<StreamPlayer> player(new StreamPlayer(std::move(bytes)));
+    std::unique_ptr<StreamPlayer> player(new StreamPlayer(std::move(bytes), nullptr));
     if (!player->openFile()) return nullptr;
     return player;
 }
 
-StreamPlayer::StreamPlayer(engine::Bytes bytes) : m_bytes(std::move(bytes)) {
+std::unique_ptr<StreamPlayer> StreamPlayer::open(std::unique_ptr<engine::FileStream> stream) {
+    if (!stream) return nullptr;
+    std::unique_ptr<StreamPlayer> player(new StreamPlayer(engine::Bytes(), std::move(stream)));
+    if (!player->openFile()) return nullptr;
+    return player;
+}
+
+StreamPlayer::StreamPlayer(engine::Bytes bytes, std::unique_ptr<engine::FileStream> stream)
+    : m_bytes(std::move(bytes)), m_stream(std::move(stream)) {
     m_memory.bytes = &m_bytes;
+    m_memory.stream = m_stream.get();
 }
 
 bool StreamPlayer::openFile() {
     m_file = openSndfileMemory(m_memory, m_info);
-    if (!m_file || m_info.channels < 1 || m_info.channels > 2 || m_info.samplerate < 1)
+    if (!m_file || m_info.channels < 1 || m_info.channels > 2 || !playableRate(m_info.samplerate))
         return false;
-    m_reader.attach(m_file, m_info);
+    m_reader.attach(m_file, m_info, false);
     alGenSources(1, &m_source);
     if (!alCheck("alGenSources")) {
         m_source = 0;

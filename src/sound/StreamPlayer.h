@@ -1,9 +1,13 @@
 #pragma once
 // The desktop's music player: decodes a song with libsndfile a quarter
 // second at a time into a few OpenAL buffers queued on a source of its own,
-// refilled by pump() from the main loop (no thread of its own). The song's
-// bytes stay in memory (compressed, as the file holds them); the decoded
-// sound never does as a whole. A source that ran dry because a frame came
+// refilled by pump() from the main loop (no thread of its own). The song is
+// read from its file as it plays (or from bytes in memory); neither the file
+// nor the decoded sound is ever held whole. Bounds: mono or stereo at
+// kMinSampleRate to kMaxSampleRate Hz, so each buffer holds at most a
+// quarter second of that (375 KiB). Float files are converted at full scale
+// and clipped above it (a scan for their peak would read the whole song
+// each time a player opens). A source that ran dry because a frame came
 // late is restarted; that is not an end. The source is relative to the
 // listener, so music does not move with it.
 
@@ -26,8 +30,10 @@ public:
     static constexpr double kBufferSeconds = 0.25;
 
     // Null when the bytes are no sound libsndfile reads, have more than two
-    // channels, or no OpenAL source or buffer can be made.
+    // channels or a rate outside the bounds, or no OpenAL source or buffer
+    // can be made.
     static std::unique_ptr<StreamPlayer> open(engine::Bytes bytes);
+    static std::unique_ptr<StreamPlayer> open(std::unique_ptr<engine::FileStream> stream);
     ~StreamPlayer() override;
     StreamPlayer(const StreamPlayer&) = delete;
     StreamPlayer& operator=(const StreamPlayer&) = delete;
@@ -54,7 +60,7 @@ private:
         sf_count_t frames; // frames it holds
     };
 
-    explicit StreamPlayer(engine::Bytes bytes);
+    StreamPlayer(engine::Bytes bytes, std::unique_ptr<engine::FileStream> stream);
     bool openFile();
     // Decodes into free buffers and queues them.
     void fill();
@@ -63,6 +69,7 @@ private:
     void seekFrame(sf_count_t frame);
 
     engine::Bytes m_bytes;
+    std::unique_ptr<engine::FileStream> m_stream;
     SndfileMemory m_memory;
     SNDFILE* m_file = nullptr;
     SF_INFO m_info{};

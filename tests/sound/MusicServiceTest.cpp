@@ -93,8 +93,10 @@ struct MusicOnlyBackend : engine::AudioBackend {
     std::unique_ptr<engine::MusicService> makeMusicService(engine::Audio& front) override {
         World* w = &world;
         auto music = std::make_unique<platform::MusicServiceImpl>(
-            front, [w](engine::Bytes bytes) -> std::unique_ptr<MusicPlayer> {
-                std::string name(bytes.begin(), bytes.end());
+            front, [w](std::unique_ptr<engine::FileStream> stream) -> std::unique_ptr<MusicPlayer> {
+                std::string name(stream ? size_t(stream->size()) : 0, '\0');
+                if (stream && stream->readAt(0, name.data(), name.size()) != int64_t(name.size()))
+                    return nullptr;
                 if (name == "undecodable") return nullptr;
                 return std::make_unique<FakePlayer>(*w, name);
             });

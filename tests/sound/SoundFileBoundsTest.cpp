@@ -1,0 +1,195 @@
+// Sound files from outside within bounded memory: a header's sample rate
+// never sizes a buffer beyond what a sound card plays, a song is read from
+// its file as it plays, and an effect over the decoded-size cap is refused
+// without its file being read whole. On openal-soft's null device.
+//
+// This binary replaces the global operator new to remember the largest block
+// asked for while tracking is on.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <new>
+#include <string>
+#include <thread>
+
+#include "engine/audio/Audio.h"
+#include "resources/Files.h"
+#include "sound/MusicServiceImpl.h"
+#include "sound/OpenAlBackend.h"
+#include "sound/SoundBuffer.h"
+#include "sound/SoundDecoder.h"
+#include "sound/StreamPlayer.h"
+#include "support/SoundFiles.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+std::atomic<bool> g_tracking{false};
+std::atomic<size_t> g_largest{0};
+
+void* allocate(size_t size) {
+    if (g_tracking.load(std::memory_order_relaxed)) {
+        size_t seen = g_largest.load(std::memory_order_relaxed);
+        while (size > seen && !g_largest.compare_exchange_weak(seen, size)) {
+        }
+    }
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+
+} // namespace
+
+void* operator new(size_t size) {
+    return allocate(size);
+}
+void* operator new[](size_t size) {
+    return allocate(size);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, size_t) noexcept {
+    std::free(p);
+}
+
+namespace {
+
+engine::Bytes readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return engine::Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Writes a 32-bit little-endian value at `at`.
+void put32(engine::Bytes& bytes, size_t at, uint32_t value) {
+    for (int i = 0; i < 4; ++i)
+        bytes[at + size_t(i)] = uint8_t(value >> (8 * i));
+}
+
+class SoundFileBounds : public testing::Test {
+protected:
+    static void SetUpTestSuite() { setenv("ALSOFT_DRIVERS", "null", 0); }
+    void SetUp() override {
+        std::filesystem::create_directories(m_folder.file("music"));
+        std::filesystem::create_directories(m_folder.file("sfx"));
+        m_folder.write("manifest.json",
+                       R"({"schemes":[{"scheme":"music","path":"music","mode":"r"},)"
+                       R"({"scheme":"sfx","path":"sfx","mode":"r"}]})");
+    }
+    void publish() {
+        engine::Files::get().setResourceFolder(m_folder.path());
+        engine::Files::get().loadManifest("manifest.json");
+        m_audio =
+            std::make_unique<engine::Audio>(nullptr, std::make_unique<platform::OpenAlBackend>());
+        m_music = dynamic_cast<platform::MusicServiceImpl*>(m_audio->music());
+        ASSERT_NE(m_music, nullptr);
+    }
+    void TearDown() override {
+        m_audio.reset();
+        engine::Files::get().setResourceFolder("");
+    }
+
+    zvtest::TempFolder m_folder;
+    std::unique_ptr<engine::Audio> m_audio;
+    platform::MusicServiceImpl* m_music = nullptr;
+};
+
+// A canonical WAV header keeps the rate at byte 24 and the byte rate at 28:
+// 2147483647 Hz made each of the player's buffers gigabytes long.
+TEST_F(SoundFileBounds, RatesNoSoundCardPlaysAreRefused) {
+    publish();
+    struct Case {
+        int format;
+        uint32_t rate;
+        bool plays;
+    } cases[] = {
+        {SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2147483647u, false},
+        {SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2147483647u, false},
+        {SF_FORMAT_WAV | SF_FORMAT_PCM_16, 384001u, false},
+        {SF_FORMAT_WAV | SF_FORMAT_PCM_16, 999u, false},
+        {SF_FORMAT_WAV | SF_FORMAT_PCM_16, 384000u, true},
+        {SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1000u, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rate);
+        zvtest::ToneSpec tone;
+        tone.format = c.format;
+        const std::string path = m_folder.file("tone.wav");
+        ASSERT_TRUE(zvtest::writeTone(path, tone));
+        engine::Bytes bytes = readAll(path);
+        ASSERT_GT(bytes.size(), 44u);
+        const uint32_t blockAlign = uint32_t(bytes[32]) | uint32_t(bytes[33]) << 8;
+        put32(bytes, 24, c.rate);
+        put32(bytes, 28, uint32_t(uint64_t(c.rate) * blockAlign));
+        EXPECT_EQ(platform::StreamPlayer::open(bytes) != nullptr, c.plays);
+        platform::DecodedSound sound;
+        EXPECT_EQ(platform::decodeSound(bytes, sound), c.plays);
+    }
+}
+
+// The song is read from its file as it plays: opening and playing a song of
+// about 10 MB never asks for a block anywhere near its size.
+TEST_F(SoundFileBounds, ASongIsReadFromItsFileAsItPlays) {
+    zvtest::ToneSpec tone;
+    tone.seconds = 120;
+    tone.rate = 44100;
+    ASSERT_TRUE(zvtest::writeTone(m_folder.file("music/long.wav"), tone));
+    publish();
+    g_largest = 0;
+    g_tracking = true;
+    m_music->addToPlaylist(engine::Song(engine::URI("music://long.wav"), false, 1.0f));
+    m_music->play();
+    const auto* player = static_cast<const platform::StreamPlayer*>(m_music->delegate().player());
+    for (int i = 0; i < 20; ++i) {
+        m_audio->pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    g_tracking = false;
+    ASSERT_NE(player, nullptr);
+    EXPECT_NEAR(player->duration(), 120.0, 0.01);
+    EXPECT_LT(g_largest.load(), size_t(1) << 20);
+}
+
+// An effect whose file claims more than the decoded-size cap is refused from
+// its header; its file is never read into memory.
+TEST_F(SoundFileBounds, AnEffectOverTheCapIsRefusedWithoutReadingItsFile) {
+    zvtest::ToneSpec tone;
+    tone.seconds = 0.1;
+    const std::string path = m_folder.file("sfx/huge.wav");
+    ASSERT_TRUE(zvtest::writeTone(path, tone));
+    // 96 MiB of silence after the header, which then claims all of it.
+    engine::Bytes header = readAll(path);
+    header.resize(44);
+    const uint32_t data = 96u << 20;
+    put32(header, 4, 36 + data);
+    put32(header, 40, data);
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(header.data()), std::streamsize(header.size()));
+    }
+    ASSERT_EQ(truncate(path.c_str(), off_t(44) + data), 0);
+    publish();
+    g_largest = 0;
+    g_tracking = true;
+    platform::SoundBuffer buffer(engine::URI("sfx://huge.wav"));
+    g_tracking = false;
+    EXPECT_TRUE(buffer.loaded());
+    EXPECT_EQ(buffer.buffer(), 0u);
+    EXPECT_LT(g_largest.load(), size_t(1) << 20);
+}
+
+} // namespace
