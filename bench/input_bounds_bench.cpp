@@ -22,6 +22,7 @@
 #include "resources/Texture.h"
 #include "support/GLTestContext.h"
 #include "support/InputBombs.h"
+#include "support/StoreBombs.h"
 
 extern char** environ;
 
@@ -76,6 +77,8 @@ std::vector<bombs::Bomb> textureCases() {
 
 std::vector<bombs::Bomb> allCases() {
     std::vector<bombs::Bomb> cases = bombs::resourceBombs();
+    for (bombs::Bomb& bomb : bombs::storeAndSoundBombs())
+        cases.push_back(std::move(bomb));
     for (bombs::Bomb& bomb : textureCases())
         cases.push_back(std::move(bomb));
     return cases;

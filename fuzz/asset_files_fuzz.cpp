@@ -17,8 +17,8 @@
 #include <string>
 
 #include "engine/DebugLog.h"
-#include "resources/FontFaces.h"
 #include "resources/Files.h"
+#include "resources/FontFaces.h"
 #include "resources/Image.h"
 #include "resources/ObjReader.h"
 #include "resources/SpriteSheet.h"
@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int loader = data[0] % 8;
     const int kind = (data[0] >> 3) % 8; // 0-4 regular file; 5 FIFO, 6 folder, 7 link to /dev/zero
     static const char* const kNames[] = {"x.png", "x.jpg", "x.png.animation", "x.font",
-                                         "x.bin", "x.bin", "x.obj", "x.jpg"};
+                                         "x.bin", "x.bin", "x.obj",           "x.jpg"};
     const std::string path = root() + "/assets/" + kNames[loader];
     std::error_code ignored;
     fs::remove_all(root() + "/assets", ignored);

@@ -19,23 +19,10 @@
 #include "resources/Manifest.h"
 #include "resources/ObjReader.h"
 #include "resources/SpriteSheet.h"
+#include "support/Bomb.h"
 #include "support/ImageWriter.h"
 
 namespace bombs {
-
-using Bytes = std::vector<uint8_t>;
-
-struct Bomb {
-    std::string name;
-    bool loads; // the expected outcome: accepted (true) or refused (false)
-    std::function<Bytes()> make;
-    std::function<bool(const Bytes&)> load;
-    std::function<void()> setup = nullptr; // run before the load is measured
-};
-
-inline Bytes bytesOf(const std::string& text) {
-    return Bytes(text.begin(), text.end());
-}
 
 // ---- pictures ----
 

@@ -1,0 +1,119 @@
+// The music player at its real entry point: the input becomes the song file
+// of a read-only scheme, and the music service (openal-soft's null device)
+// plays it through the file layer, pumped from the "main loop", with seeks,
+// looping, pauses and a song change. The first byte picks the kind of thing
+// at the song's path (a regular file holding the rest of the input, a FIFO
+// nobody writes to, a folder, a link to a device) and the operations.
+// Nothing may crash, hang or allocate beyond the player's bounds.
+//
+// libsndfile leaks a little when an Ogg file fails to open; those leaks
+// (inside libsndfile and the Vorbis and Ogg libraries) are suppressed for
+// this target only.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/audio/Audio.h"
+#include "resources/Files.h"
+#include "sound/MusicServiceImpl.h"
+#include "sound/OpenAlBackend.h"
+#include "system/SystemLog.h"
+
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libsndfile.so\nleak:libvorbis.so\nleak:libogg.so\n";
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string& folder() {
+    static std::string path;
+    return path;
+}
+
+void check(bool condition) {
+    if (!condition) std::abort();
+}
+
+engine::Audio& audio() {
+    static std::unique_ptr<engine::Audio> front = [] {
+        std::FILE* manifest = std::fopen((folder() + "/manifest.json").c_str(), "w");
+        check(manifest != nullptr);
+        std::fputs(R"({"schemes":[{"scheme":"music","path":"music","mode":"r"}]})", manifest);
+        std::fclose(manifest);
+        return std::make_unique<engine::Audio>(nullptr,
+                                               std::make_unique<platform::OpenAlBackend>());
+    }();
+    return *front;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    setenv("ALSOFT_DRIVERS", "null", 0);
+    char pattern[] = "/tmp/zv-fuzz-music-XXXXXX";
+    if (!mkdtemp(pattern)) std::abort();
+    folder() = pattern;
+    platform::setSystemLogSink([](const std::string&) {});
+    // The decoder's failure lines go to standard output.
+    if (!std::freopen("/dev/null", "w", stdout)) std::abort();
+    std::atexit([] {
+        std::error_code ignored;
+        fs::remove_all(folder(), ignored);
+    });
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0) return 0;
+    const int kind = data[0] % 8; // 0-4 regular; 5 FIFO, 6 folder, 7 link to /dev/zero
+    const int ops = data[0] >> 3;
+    std::error_code ignored;
+    fs::remove_all(folder() + "/music", ignored);
+    fs::create_directories(folder() + "/music");
+    const std::string path = folder() + "/music/song.wav";
+    if (kind == 5) {
+        check(mkfifo(path.c_str(), 0600) == 0);
+    } else if (kind == 6) {
+        fs::create_directories(path);
+    } else if (kind == 7) {
+        check(symlink("/dev/zero", path.c_str()) == 0);
+    } else {
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        check(file != nullptr);
+        std::fwrite(data + 1, 1, size - 1, file);
+        std::fclose(file);
+    }
+    engine::Audio& front = audio();
+    engine::Files::get().setResourceFolder(folder());
+    engine::Files::get().loadManifest("manifest.json");
+    auto* music = dynamic_cast<platform::MusicServiceImpl*>(front.music());
+    if (!music) return 0; // no device: the silent service
+    music->clearPlaylist();
+    music->playlist_loops((ops & 1) != 0);
+    music->addToPlaylist(engine::Song(engine::URI("music://song.wav"), (ops & 2) != 0, 1.0f));
+    music->play();
+    for (int i = 0; i < 6; ++i) {
+        front.pump();
+        if (const platform::MusicPlayer* player = music->delegate().player()) {
+            const double now = player->currentTime();
+            check(!std::isnan(now));
+        }
+        if (i == 2 && (ops & 4)) music->pause();
+        if (i == 3) music->play();
+    }
+    if (ops & 8) music->next();
+    front.pump();
+    music->clearPlaylist();
+    front.pump();
+    return 0;
+}

@@ -1,0 +1,114 @@
+#pragma once
+// Structure bombs for the player's stores and the sound decoder, in the
+// shape of InputBombs.h: the largest input each bound allows and one more.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "sound/SndfileMemory.h"
+#include "sound/SoundDecoder.h"
+#include "support/Bomb.h"
+#include "system/PlistXml.h"
+
+namespace bombs {
+
+// `count` keys built from "Ez" and "FY", which share libplist's hash buckets.
+inline std::string plistKeys(size_t count) {
+    std::string text = "<plist><dict>";
+    for (size_t i = 0; i < count; ++i) {
+        text += "<key>";
+        for (int bit = 0; bit < 11; ++bit)
+            text += (i >> bit) & 1 ? "Ez" : "FY";
+        text += "</key><true/>";
+    }
+    return text + "</dict></plist>";
+}
+
+// An array holding `count - 1` empty arrays: `count` containers.
+inline std::string plistContainers(size_t count) {
+    std::string text = "<plist><array>";
+    for (size_t i = 1; i < count; ++i)
+        text += "<array/>";
+    return text + "</array></plist>";
+}
+
+inline std::string plistNested(int levels) {
+    std::string text = "<plist>";
+    for (int i = 0; i < levels; ++i)
+        text += "<array>";
+    for (int i = 0; i < levels; ++i)
+        text += "</array>";
+    return text + "</plist>";
+}
+
+// A string value padding the text to exactly `size` bytes.
+inline std::string plistOfSize(size_t size) {
+    std::string text = "<plist><string></string></plist>";
+    text.insert(15, size - text.size(), 'x');
+    return text;
+}
+
+inline bool loadPlist(const Bytes& bytes) {
+    return platform::parsePlistXml(reinterpret_cast<const char*>(bytes.data()), bytes.size())
+        .has_value();
+}
+
+// A mono 16-bit WAV of `frames` frames of silence at `rate` Hz.
+inline Bytes wav(uint32_t rate, uint32_t frames) {
+    const uint32_t data = frames * 2;
+    Bytes out;
+    const auto put = [&](uint32_t v, int n) {
+        for (int i = 0; i < n; ++i)
+            out.push_back(uint8_t(v >> (8 * i)));
+    };
+    out.insert(out.end(), {'R', 'I', 'F', 'F'});
+    put(36 + data, 4);
+    out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    put(16, 4);
+    put(1, 2); // PCM
+    put(1, 2); // mono
+    put(rate, 4);
+    put(rate * 2, 4);
+    put(2, 2);
+    put(16, 2);
+    out.insert(out.end(), {'d', 'a', 't', 'a'});
+    put(data, 4);
+    out.resize(out.size() + data, 0);
+    return out;
+}
+
+inline bool loadSound(const Bytes& bytes) {
+    platform::DecodedSound sound;
+    return platform::decodeSound(bytes, sound);
+}
+
+inline std::vector<Bomb> storeAndSoundBombs() {
+    const uint32_t capFrames = uint32_t(platform::kMaxDecodedSoundBytes / 2);
+    return {
+        {"plist most keys", true, [] { return bytesOf(plistKeys(platform::kMaxPlistKeys)); },
+         loadPlist},
+        {"plist most keys + 1", false,
+         [] { return bytesOf(plistKeys(platform::kMaxPlistKeys + 1)); }, loadPlist},
+        {"plist most containers", true,
+         [] { return bytesOf(plistContainers(platform::kMaxPlistContainers)); }, loadPlist},
+        {"plist most containers + 1", false,
+         [] { return bytesOf(plistContainers(platform::kMaxPlistContainers + 1)); }, loadPlist},
+        {"plist deepest", true, [] { return bytesOf(plistNested(platform::kMaxPlistDepth)); },
+         loadPlist},
+        {"plist deepest + 1", false,
+         [] { return bytesOf(plistNested(platform::kMaxPlistDepth + 1)); }, loadPlist},
+        {"plist longest text", true, [] { return bytesOf(plistOfSize(platform::kMaxPlistBytes)); },
+         loadPlist},
+        {"plist longest text + 1", false,
+         [] { return bytesOf(plistOfSize(platform::kMaxPlistBytes + 1)); }, loadPlist},
+        {"sound highest rate", true, [] { return wav(platform::kMaxSampleRate, 1000); }, loadSound},
+        {"sound highest rate + 1", false, [] { return wav(platform::kMaxSampleRate + 1, 1000); },
+         loadSound},
+        {"sound largest decoded", true, [=] { return wav(44100, capFrames); }, loadSound},
+        {"sound largest decoded + 1 frame", false, [=] { return wav(44100, capFrames + 1); },
+         loadSound},
+    };
+}
+
+} // namespace bombs
