@@ -100,7 +100,8 @@ int runCase(size_t index, const char* path) {
     const bool loaded = bomb.load(input);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("%d %.6f %.3f %.3f\n", loaded ? 1 : 0, seconds, before, statusMiB("VmHWM"));
+    std::printf("\nRESULT %d %.6f %.3f %.3f\n", loaded ? 1 : 0, seconds, before,
+                statusMiB("VmHWM"));
     return 0;
 }
 
@@ -137,9 +138,15 @@ int main(int argc, char** argv) {
         const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, childArgv, environ);
         posix_spawn_file_actions_destroy(&actions);
         close(pipes[1]);
-        char line[128] = {};
-        const ssize_t got = spawned == 0 ? read(pipes[0], line, sizeof line - 1) : -1;
+        // The reader may print lines of its own before the result.
+        std::string output;
+        char piece[4096];
+        ssize_t n = 0;
+        while (spawned == 0 && (n = read(pipes[0], piece, sizeof piece)) > 0)
+            output.append(piece, size_t(n));
         close(pipes[0]);
+        const size_t at = output.rfind("RESULT ");
+        const char* line = at == std::string::npos ? "" : output.c_str() + at + 7;
         int status = 0;
         if (spawned == 0) waitpid(child, &status, 0);
         struct stat info {};
@@ -147,8 +154,7 @@ int main(int argc, char** argv) {
             stat(path.c_str(), &info) == 0 ? double(info.st_size) / (1 << 20) : 0;
         int loaded = 0;
         double seconds = 0, beforeMiB = 0, peakMiB = 0;
-        if (got <= 0 ||
-            std::sscanf(line, "%d %lf %lf %lf", &loaded, &seconds, &beforeMiB, &peakMiB) != 4) {
+        if (std::sscanf(line, "%d %lf %lf %lf", &loaded, &seconds, &beforeMiB, &peakMiB) != 4) {
             std::printf("%-40s failed to run (status %d)\n", bomb.name.c_str(), status);
             continue;
         }
