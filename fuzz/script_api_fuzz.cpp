@@ -8,6 +8,10 @@
 // to the silent audio front.
 //
 // Encoding. The input is read a byte at a time (zeros once used up):
+//  - the first byte sets the collector stress of the whole input
+//    (lua::setCollectorStress): byte % 5 picks none, or a step multiplier
+//    of 1, 10, 100 or 1,000,000 with no pause, so the collector runs (and
+//    finalisers fail) at nearly every allocation, inside bindings too;
 //  - one byte picks an operation, a Lua snippet from kOps (top level) or
 //    from the operations allowed inside hooks (everything but stepping
 //    frames and queueing input); at most kMaxOps top-level operations run;
@@ -51,6 +55,7 @@ extern "C" {
 
 #include <luabind/luabind.hpp>
 
+#include "engine/DeferredDeletion.h"
 #include "engine/Engine.h"
 #include "engine/Timer.h"
 #include "engine/input/KeyEvent.h"
@@ -280,6 +285,30 @@ const char* const kOps[] = {
     "%S = ActorBase() %O:setOwner(%S)",
     "do local root = ActorBase() %O:setOwner(root) end collectgarbage()",
     "%S = %O:getOwner() %O:setOwner(nil) collectgarbage()",
+    // Adoptions and walks while the collector takes what they hold.
+    "do local root = ActorBase(); local owner = ActorBase(); owner:setOwner(root); "
+    "local child = ActorBase(); root = nil; collectgarbage(); owner:spawn(child) end",
+    "do local root = ActorBase(); local owner = ActorBase(); owner:setOwner(root); "
+    "local a = SleepAction(%N); root = nil; collectgarbage(); owner:addAction(a) end",
+    "do local root = ActorBase(); ActorBase():setOwner(root); ActorBase():setOwner(root); "
+    "local all = root.getAllOwned; collectgarbage(); %S = all(root) end",
+    "%S = %O:getAllOwned()",
+    // Constructors called on anything.
+    "%C.__init(%A)",
+    "%C.__init(newproxy(false))",
+    "%C.__init(newproxy(true))",
+    "%C.__init({})",
+    "ActorBase.__init(%O)",
+    "v3f.__init(%A, %N, %N, %N)",
+    // Finalisers that raise: the collector may run them at any allocation.
+    "do local p = newproxy(true); getmetatable(p).__gc = function() error('gc') end end",
+    "%S = Failing()",
+    "do local f = Failing() end",
+    // A view whose window the engine deletes, then given to quick
+    // properties.
+    "do local w = Window(); %O:spawn(w); %S = w.anchor.offset; w:destroy() end",
+    "%O.location = %S",
+    "%O.location = %O.anchor.offset",
     // Widgets.
     "%S = Window()",
     "%S = Label()",
@@ -480,6 +509,9 @@ function WINDOW()
   local game = test_engine:getCurrentGame()
   return game and game:getWindow()
 end
+class 'Failing' (ActorBase)
+function Failing:__init() ActorBase.__init(self) end
+function Failing:__finalize() error('finalize') end
 class 'Walker' (ActorBase)
 function Walker:__init(n)
   ActorBase.__init(self)
@@ -632,7 +664,9 @@ int queueTouch(lua_State* L) {
     return 0;
 }
 
-// Runs `chunk` in a protected call; a chunk that does not compile aborts.
+// Runs `chunk` in a protected call with no scope open, as a chunk the
+// host runs; what it let go of is deleted afterwards, as the host does. A
+// chunk that does not compile aborts.
 void run(lua_State* L, const std::string& chunk) {
     if (luaL_loadbuffer(L, chunk.data(), chunk.size(), "op") != 0) {
         std::fprintf(stderr, "snippet does not compile: %s\n%s\n", chunk.c_str(),
@@ -641,12 +675,17 @@ void run(lua_State* L, const std::string& chunk) {
     }
     lua_pcall(L, 0, 0, 0);
     lua_settop(L, 0);
+    engine::DeferredDeletion::flush();
 }
+
+const int kStress[] = {0, 1, 10, 100, 1000000};
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     timer::setTickSource(&readClock);
+    // Thousands of expected script errors: not on standard error.
+    lua::setErrorEcho(false);
     return 0;
 }
 
@@ -669,6 +708,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     run(L, "BUDGET = " + std::to_string(kHookBudget));
 
     Bytes bytes(data, size);
+    lua::setCollectorStress(L, kStress[bytes.next() % count(kStress)]);
     for (int i = 0; i < kMaxOps && !bytes.empty(); ++i) {
         const std::string op = generate(bytes, 0);
         if (trace) std::fprintf(stderr, "%s\n", op.c_str());

@@ -34,7 +34,6 @@ void DeferredDeletion::deleteLater(class_base* object, Anchored::AnchorRef ancho
                                    Release release) {
     if (!object || !anchor || !release) return;
     queue().entries.push_back({object, std::move(anchor), release});
-    flush();
 }
 
 void DeferredDeletion::flush() {

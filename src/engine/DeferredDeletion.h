@@ -9,17 +9,22 @@
 // to this queue.
 //
 // Rules:
-// - A Scope is open while engine code may hold pointers into objects across
-//   a call out: for the whole frame step and around every call into a
-//   script. Scopes nest; the queue is busy while any is open.
-// - deleteLater(object, anchor, release): queues the object; when the queue
-//   is not busy, it is flushed at once.
-// - flush(): when not busy, calls `release` for every queued object that is
-//   still alive (the queue holds it weakly: anything may delete it first),
-//   with a Scope open, so what those deletions queue in turn waits for the
-//   same flush; it returns when the queue is empty. Busy: nothing happens.
-//   The frame step flushes once its own scope has closed; the script layer
-//   flushes when it closes its state.
+// - Nothing queued is deleted while native code may hold pointers into it:
+//   while the engine walks its objects or calls out (a Scope is open: the
+//   frame step, every call into a script) and while any native code called
+//   from a script runs (a binding, whose allocations run the collector).
+//   Deletion happens only at the points where control is back in the host:
+//   the end of the frame step, the end of a chunk the host runs, the close
+//   of the state.
+// - deleteLater(object, anchor, release): queues the object; it never
+//   deletes anything itself (it is called from the collector, which may run
+//   inside any binding).
+// - flush(): when no Scope is open, calls `release` for every queued object
+//   that is still alive (the queue holds it weakly: anything may delete it
+//   first), with a Scope open, so what those deletions queue in turn waits
+//   for the same flush; it returns when the queue is empty. Busy: nothing
+//   happens. Only the host's own entries call it (see above), never code
+//   that a script called.
 // - `release` decides again whether the object still has to go (something
 //   may have taken it over since it was queued) and deletes it.
 //
@@ -47,7 +52,7 @@ public:
     };
 
     // Queues `object`, whose weak-reference block is `anchor` (null: nothing
-    // is queued); flushes when the queue is not busy.
+    // is queued). Deletes nothing.
     static void deleteLater(class_base* object, Anchored::AnchorRef anchor,
                             Release release);
     // See the rules above.

@@ -39,26 +39,46 @@ int pushFlag(lua_State* L, void* payload) {
 
 } // namespace
 
+namespace {
+
+struct Invocation {
+    const LuaCallbackInfo* record;
+    void* payload;
+    PushPayload pushArguments;
+    bool pushed;
+};
+
+// The protected body: the function, its self and the payload's arguments
+// are pushed under protection too (a push may run a finaliser that fails).
+int invokeBody(lua_State* L, void* data) {
+    auto* invocation = static_cast<Invocation*>(data);
+    pushValue(L, invocation->record->function);
+    pushValue(L, invocation->record->self);
+    const int count = invocation->pushArguments(L, invocation->payload);
+    if (count < 0) return 0;
+    invocation->pushed = true;
+    lua_call(L, 1 + count, 0);
+    return 0;
+}
+
+} // namespace
+
 void invokeLuaCallback(const evt::ICallbackInfo* info, void* payload, PushPayload pushArguments) {
     lua_State* L = state;
     if (!L || !info || info->typeId() != LuaCallbackRecord::kindId() || !lua_checkstack(L, 8))
         return;
-    const LuaCallbackInfo& record = static_cast<const LuaCallbackRecord*>(info)->record();
-    // The publisher may be walking objects the script lets go of.
-    const engine::DeferredDeletion::Scope hook;
-    const int top = lua_gettop(L);
-    lua_pushcfunction(L, onLuabindError);
-    pushValue(L, record.function);
-    pushValue(L, record.self);
-    const int count = pushArguments(L, payload);
-    if (count < 0) {
-        lua_settop(L, top);
-        dbg::print("lua runtime error - the event's payload cannot be handed to scripts");
-        return;
+    Invocation invocation{&static_cast<const LuaCallbackRecord*>(info)->record(), payload,
+                          pushArguments, false};
+    int status = 0;
+    {
+        // The publisher may be walking objects the script lets go of.
+        const engine::DeferredDeletion::Scope hook;
+        status = callProtected(L, Handler::Luabind, invokeBody, &invocation);
     }
-    const int status = lua_pcall(L, 1 + count, 1, top + 1);
-    lua_settop(L, top);
-    if (status != 0) dbg::print("lua runtime error");
+    if (status != 0)
+        dbg::print("lua runtime error");
+    else if (!invocation.pushed)
+        dbg::print("lua runtime error - the event's payload cannot be handed to scripts");
 }
 
 bool LuaCallbackInfo::operator==(const LuaCallbackInfo& other) const {

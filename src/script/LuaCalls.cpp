@@ -21,12 +21,15 @@ namespace {
 
 enum class Target { Member, TableFunction, Global, Function };
 
-// What the protected call looks up; `found` tells a missing target from a
-// call that ran.
+// What the protected call pushes and looks up; `found` tells a missing
+// target from a call that ran.
 struct CallContext {
     Target target;
     const char* table;
     const char* name;
+    const engine::ScriptValue* value;
+    const engine::ScriptArg* args;
+    std::size_t count;
     bool found;
 };
 
@@ -34,45 +37,9 @@ bool isFunction(lua_State* L, int index) {
     return lua_type(L, index) == LUA_TFUNCTION;
 }
 
-// Runs under lua_pcall with the stack [context][target value][arguments...]:
-// finds the function (reads may run metamethods, so they happen here, under
-// protection) and calls it with no results.
-int callTrampoline(lua_State* L) {
-    auto* context = static_cast<CallContext*>(lua_touserdata(L, 1));
-    const int argumentCount = lua_gettop(L) - 2;
-    switch (context->target) {
-    case Target::Member:
-        if (!lua_istable(L, 2)) return 0;
-        lua_getfield(L, 2, context->name);
-        if (!isFunction(L, -1)) return 0;
-        lua_insert(L, 2);
-        context->found = true;
-        lua_call(L, argumentCount + 1, 0);
-        return 0;
-    case Target::TableFunction:
-        lua_getglobal(L, context->table);
-        if (!lua_istable(L, -1)) return 0;
-        lua_getfield(L, -1, context->name);
-        if (!isFunction(L, -1)) return 0;
-        lua_replace(L, 2);
-        lua_pop(L, 1);
-        break;
-    case Target::Global:
-        lua_getglobal(L, context->name);
-        if (!isFunction(L, -1)) return 0;
-        lua_replace(L, 2);
-        break;
-    case Target::Function:
-        if (!isFunction(L, 2)) return 0;
-        break;
-    }
-    context->found = true;
-    lua_call(L, argumentCount, 0);
-    return 0;
-}
-
 // Pushes the arguments; false (with the reason logged) when one cannot be
-// converted. Conversions that throw do so here, outside any Lua call.
+// converted. Runs under protection: a push may run the collector, and a
+// finaliser may raise an error.
 bool pushArguments(lua_State* L, const engine::ScriptArg* args, std::size_t count) {
     try {
         for (std::size_t i = 0; i < count; ++i) {
@@ -108,33 +75,67 @@ bool pushArguments(lua_State* L, const engine::ScriptArg* args, std::size_t coun
     return true;
 }
 
+// The protected body of every call: pushes the target value and the
+// arguments, finds the function (reads may run metamethods) and calls it
+// with no results. A conversion that fails leaves the call not found.
+int callBody(lua_State* L, void* data) {
+    auto* context = static_cast<CallContext*>(data);
+    if (!lua_checkstack(L, static_cast<int>(context->count) + 4)) return 0;
+    const int target = lua_gettop(L) + 1;
+    if (context->value)
+        pushValue(L, *context->value);
+    else
+        lua_pushnil(L);
+    if (!pushArguments(L, context->args, context->count)) return 0;
+    const int argumentCount = static_cast<int>(context->count);
+    switch (context->target) {
+    case Target::Member:
+        if (!lua_istable(L, target)) return 0;
+        lua_getfield(L, target, context->name);
+        if (!isFunction(L, -1)) return 0;
+        lua_insert(L, target);
+        context->found = true;
+        lua_call(L, argumentCount + 1, 0);
+        return 0;
+    case Target::TableFunction:
+        lua_getglobal(L, context->table);
+        if (!lua_istable(L, -1)) return 0;
+        lua_getfield(L, -1, context->name);
+        if (!isFunction(L, -1)) return 0;
+        lua_replace(L, target);
+        lua_pop(L, 1);
+        break;
+    case Target::Global:
+        lua_getglobal(L, context->name);
+        if (!isFunction(L, -1)) return 0;
+        lua_replace(L, target);
+        break;
+    case Target::Function:
+        if (!isFunction(L, target)) return 0;
+        break;
+    }
+    context->found = true;
+    lua_call(L, argumentCount, 0);
+    return 0;
+}
+
 bool call(Target target, const char* table, const char* name, const engine::ScriptValue* value,
           const engine::ScriptArg* args, std::size_t count) {
     lua_State* L = state;
     if (!L || (value && value->isEmpty())) return false;
     if ((target == Target::TableFunction && !table) || (target != Target::Function && !name))
         return false;
-    if (count > 1000 || !lua_checkstack(L, static_cast<int>(count) + 4)) {
+    if (count > 1000 || !lua_checkstack(L, static_cast<int>(count) + 8)) {
         dbg::print("lua: too many arguments for a call into scripts (%zu)", count);
         return false;
     }
-    // The caller may be walking objects the script lets go of.
-    const engine::DeferredDeletion::Scope hook;
-    const int top = lua_gettop(L);
-    CallContext context{target, table, name, false};
-    lua_pushcfunction(L, onLuabindError);
-    lua_pushcfunction(L, callTrampoline);
-    lua_pushlightuserdata(L, &context);
-    if (value)
-        pushValue(L, *value);
-    else
-        lua_pushnil(L);
-    if (!pushArguments(L, args, count)) {
-        lua_settop(L, top);
-        return false;
+    CallContext context{target, table, name, value, args, count, false};
+    int status = 0;
+    {
+        // The caller may be walking objects the script lets go of.
+        const engine::DeferredDeletion::Scope hook;
+        status = callProtected(L, Handler::Luabind, callBody, &context);
     }
-    const int status = lua_pcall(L, static_cast<int>(count) + 2, 0, top + 1);
-    lua_settop(L, top);
     if (status != 0) {
         dbg::print("lua runtime error");
         return false;

@@ -74,6 +74,40 @@ bool publish(const char* event, const void* payload) {
     return current && current(event, payload);
 }
 
+// The standard-error copy of the reports (see reportError).
+struct ErrorEcho {
+    bool on = true;
+    bool exitHooked = false;
+    std::string last;
+    unsigned long repeats = 0;
+
+    void writeRepeats() {
+        if (repeats > 0)
+            std::fprintf(stderr, "script error: last message repeated %lu time%s\n", repeats,
+                         repeats == 1 ? "" : "s");
+        repeats = 0;
+    }
+    void write(const char* message) {
+        if (!on) return;
+        if (!exitHooked) {
+            exitHooked = true;
+            std::atexit([] { echo().writeRepeats(); });
+        }
+        if (message == last) {
+            ++repeats;
+            return;
+        }
+        writeRepeats();
+        std::fprintf(stderr, "script error: %s\n", message);
+        last = message;
+    }
+    // Never destroyed: written from an exit handler.
+    static ErrorEcho& echo() {
+        static ErrorEcho* instance = new ErrorEcho();
+        return *instance;
+    }
+};
+
 int onPanic(lua_State* L) {
     const char* message = lua_tostring(L, -1);
     dbg::print("lua: unprotected error, the process ends - %s", message ? message : "?");
@@ -172,12 +206,48 @@ int installRequestReboot(lua_State* L) {
 
 // Runs `function` under lua_pcall with errorHandler; true on success.
 bool runProtected(lua_State* L, lua_CFunction function) {
-    const int top = lua_gettop(L);
-    lua_pushcfunction(L, errorHandler);
-    lua_pushcfunction(L, function);
-    const int status = lua_pcall(L, 0, 0, top + 1);
-    lua_settop(L, top);
-    return status == 0;
+    const auto body = [](lua_State* L, void* data) {
+        return reinterpret_cast<lua_CFunction>(data)(L);
+    };
+    return callProtected(L, Handler::Report, body, reinterpret_cast<void*>(function)) == 0;
+}
+
+// Registry keys (addresses) of the closures callProtected pushes.
+char g_reportKey;
+char g_luabindKey;
+char g_runnerKey;
+
+// The function callProtected runs: the body and its data are the light
+// userdata arguments.
+int runBody(lua_State* L) {
+    const auto body = reinterpret_cast<ProtectedBody>(lua_touserdata(L, 1));
+    void* data = lua_touserdata(L, 2);
+    lua_settop(L, 0);
+    body(L, data);
+    return 0;
+}
+
+// Stores the closures of callProtected in the registry (run by lua_cpcall:
+// the allocations are protected).
+int storeClosures(lua_State* L) {
+    const std::pair<char*, lua_CFunction> closures[] = {
+        {&g_reportKey, errorHandler}, {&g_luabindKey, onLuabindError}, {&g_runnerKey, runBody}};
+    for (const auto& [key, function] : closures) {
+        lua_pushlightuserdata(L, key);
+        lua_pushcfunction(L, function);
+        lua_rawset(L, LUA_REGISTRYINDEX);
+    }
+    return 0;
+}
+
+// Pushes the closure stored under `key` without allocating; false when the
+// registry does not hold it (yet).
+bool pushStored(lua_State* L, char* key) {
+    lua_pushlightuserdata(L, key);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_isfunction(L, -1)) return true;
+    lua_pop(L, 1);
+    return false;
 }
 
 // Shuts the current state down: "onLuaShutdown" with `replaced`, its Lua
@@ -244,6 +314,8 @@ int registerCoreModules(lua_State* L) {
             luabind::open(L);
             guardInstanceOperators(L);
             luabind::module(L)[bindScalarVectors(), bindMath(), bindNet()];
+            // Before the quick constructors, which fall back on the guarded ones.
+            guardConstructors(L);
             quickenVectorTypes(L);
             bindJson(L);
             luabind::module(L)[bindDevice()];
@@ -327,6 +399,8 @@ bool initialize(bool remoteDebugger, lua_State* existing, const char* /*scriptFo
     runProtected(state, installRequestReboot);
     installScriptCaller();
     publish("onLuaStartup", nullptr);
+    // Every class registered so far, the subscribers' included.
+    guardConstructors(state);
     if (remoteDebugger && !doString("require 'rdbg'"))
         dbg::print("lua::initialize: Error requiring remote debugger, skipping...");
     return true;
@@ -337,22 +411,52 @@ void shutdown() {
     uninstallScriptCaller();
 }
 
+int callProtected(lua_State* L, Handler handler, ProtectedBody body, void* data) {
+    char* handlerKey = handler == Handler::Luabind ? &g_luabindKey : &g_reportKey;
+    const int top = lua_gettop(L);
+    if (!lua_checkstack(L, 4)) return LUA_ERRMEM;
+    if (!pushStored(L, handlerKey)) {
+        const int stored = lua_cpcall(L, storeClosures, nullptr);
+        if (stored != 0 || !pushStored(L, handlerKey)) {
+            lua_settop(L, top);
+            return stored != 0 ? stored : LUA_ERRMEM;
+        }
+    }
+    pushStored(L, &g_runnerKey);
+    lua_pushlightuserdata(L, reinterpret_cast<void*>(body));
+    lua_pushlightuserdata(L, data);
+    const int status = lua_pcall(L, 2, 0, top + 1);
+    lua_settop(L, top);
+    return status;
+}
+
 bool doString(const char* chunk) {
     lua_State* L = state;
     if (!L || !chunk) return false;
-    const int top = lua_gettop(L);
-    lua_pushcfunction(L, errorHandler);
-    if (luaL_loadstring(L, chunk) != 0) {
-        lua_settop(L, top);
-        return false;
+    struct Run {
+        const char* chunk;
+        bool compiled;
+    } run{chunk, false};
+    const auto body = [](lua_State* L, void* data) {
+        auto* run = static_cast<Run*>(data);
+        // A chunk that does not compile is not reported.
+        if (luaL_loadstring(L, run->chunk) != 0) return 0;
+        run->compiled = true;
+        lua_call(L, 0, 0);
+        return 0;
+    };
+    int status = 0;
+    {
+        const engine::DeferredDeletion::Scope running;
+        status = callProtected(L, Handler::Report, body, &run);
     }
-    const int status = lua_pcall(L, 0, 0, top + 1);
-    lua_settop(L, top);
-    return status == 0;
+    engine::DeferredDeletion::flush();
+    return status == 0 && run.compiled;
 }
 
 void reportError(const char* message) {
     if (!message) message = "";
+    ErrorEcho::echo().write(message);
     if (g_publishingError) {
         dbg::print("%s", message);
         return;
@@ -368,6 +472,22 @@ void reportError(const char* message) {
         heard = publish("onLuaError", message);
     }
     if (!heard) dbg::print("%s", message);
+}
+
+bool setErrorEcho(bool on) {
+    ErrorEcho& echo = ErrorEcho::echo();
+    echo.writeRepeats();
+    echo.last.clear();
+    const bool previous = echo.on;
+    echo.on = on;
+    return previous;
+}
+
+void setCollectorStress(lua_State* L, int stepMultiplier) {
+    if (!L) return;
+    // Lua's defaults (luaconf.h: LUAI_GCPAUSE, LUAI_GCMUL).
+    lua_gc(L, LUA_GCSETPAUSE, stepMultiplier > 0 ? 0 : 200);
+    lua_gc(L, LUA_GCSETSTEPMUL, stepMultiplier > 0 ? stepMultiplier : 200);
 }
 
 int errorHandler(lua_State* L) {

@@ -47,13 +47,44 @@ void shutdown();
 // Compiles and runs `chunk` (null counts as a chunk that does not compile).
 // A compile error returns false silently; a run-time error is reported
 // through reportError and returns false. The stack height is unchanged.
+// This is an entry of the host into scripts: what the chunk let go of is
+// deleted when it returns (engine::DeferredDeletion), unless a frame step
+// or another call out is still running below it.
 bool doString(const char* chunk);
+
+// The message handler of a protected call.
+enum class Handler { Report /* errorHandler */, Luabind /* onLuabindError */ };
+// Runs `body(L, data)` under lua_pcall with the message handler `handler`
+// beneath it. Nothing is pushed before the protected call starts (the
+// function and the handler come from the registry, the data as a light
+// userdata), so every allocation of the body, pushes included, runs under
+// protection: an error a finaliser raises there is one more script error.
+// Returns lua_pcall's status; the stack is as high afterwards as before.
+// `body` must not leave a C++ frame with live destructors by a Lua error.
+using ProtectedBody = int (*)(lua_State* L, void* data);
+int callProtected(lua_State* L, Handler handler, ProtectedBody body, void* data);
 
 // Publishes `message` on "onLuaError" when that event has a subscriber,
 // otherwise writes it to the debug log. A report raised while one is being
 // published (a failing subscriber) goes to the debug log only. Null is
 // reported as the empty text.
+//
+// Every report is also written to standard error as "script error: <text>",
+// where whoever runs the game looks: a message equal to the one before it
+// is counted instead, and the count is written ("script error: last message
+// repeated N times") before the next different message and at exit.
 void reportError(const char* message);
+
+// Turns the standard-error copy of reportError on (the default) or off (a
+// fuzzer that raises thousands of errors); the pending count is written
+// first. Returns the previous setting.
+bool setErrorEcho(bool on);
+
+// Collector stress, for tests and fuzzing: with `stepMultiplier` above 0
+// the collector of `L` never pauses and every allocation check runs a step
+// of that size (large values make each step a full cycle), so finalisers
+// run at nearly every allocation; 0 restores Lua's defaults.
+void setCollectorStress(lua_State* L, int stepMultiplier);
 
 // Message handler of doString and library start-up: reports the error value
 // as text (empty when not convertible) and returns no value.

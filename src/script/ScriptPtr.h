@@ -50,16 +50,14 @@
 // (an actor's list is one), a game on a stack or popped and waiting for
 // deletion, a mesh always (the cache and the actors showing it share it).
 // The collector itself therefore never deletes an engine object: the
-// deletion runs at once when no frame step or hook is running, at the end of
-// the frame step otherwise, and for all that are left when the state closes.
+// deletion runs when control is back in the host (the end of the frame step
+// or of a chunk the host runs), and for all that are left when the state
+// closes; never while a binding runs, whatever it allocates.
 //
 // Adopting calls are small binding functions: check, call the engine, and
 // only when the engine accepted the object call giveToEngine. Never use
 // luabind's adopt() policy with these classes. A binding through which the
 // engine lets go of an object (ActorBase.setOwner(nil)) calls returnToScript.
-// A binding that walks engine objects while it pushes script values (each
-// push may run the collector) holds an engine::DeferredDeletion::Scope over
-// the walk.
 // Script values belong to the one state lua::state.
 //
 // Include this header (BindClass.h does) in every translation unit that

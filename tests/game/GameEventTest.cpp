@@ -103,7 +103,9 @@ TEST_F(GameEventTest, GameOfAKeptContextReadsNilOnceTheGameIsDeleted) {
         "onGameEvent:publish(GameContext(game))\n"
         "before = tostring(kept.game == game)\n"
         "game = nil\n" +
-        kFullCollection + "after = tostring(kept.game)");
+        kFullCollection);
+    // The game goes once the chunk that dropped it has returned.
+    run("after = tostring(kept.game)");
     EXPECT_EQ(global("before"), "true");
     EXPECT_EQ(global("after"), "nil");
 }

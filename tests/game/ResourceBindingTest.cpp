@@ -13,6 +13,7 @@
 
 #include <luabind/luabind.hpp>
 
+#include "engine/DeferredDeletion.h"
 #include "engine/ActorAssets.h"
 #include "engine/ActorBase.h"
 #include "engine/WeakRef.h"
@@ -89,7 +90,11 @@ protected:
         run("result = err(function() " + chunk + " end)");
         return global("result");
     }
-    static void collect() { lua_gc(lua::state, LUA_GCCOLLECT, 0); }
+    // A full collection by the host, which then deletes what it let go of.
+    static void collect() {
+        lua_gc(lua::state, LUA_GCCOLLECT, 0);
+        engine::DeferredDeletion::flush();
+    }
 
     template <class T>
     static T* globalObject(const char* name) {

@@ -25,6 +25,10 @@
 //                           now on (0 at the start of every test)
 //   ProbeActor, probe_deletions()
 //                           an actor class that counts its deletions
+//   back_in_host()          deletes what scripts let go of, as the host
+//                           does when control comes back to it (the end of a
+//                           chunk it runs; a frame step does it at its end);
+//                           nothing while a frame step or hook runs
 // Texture and mesh names under the scheme "test" resolve to stand-ins (an
 // empty texture instance, a mesh that draws nothing); other names to nothing.
 
@@ -45,6 +49,7 @@ extern "C" {
 
 #include "engine/ActorBase.h"
 #include "engine/DebugLog.h"
+#include "engine/DeferredDeletion.h"
 #include "engine/Engine.h"
 #include "engine/input/KeyEvent.h"
 #include "engine/input/KeyModifierState.h"
@@ -54,6 +59,7 @@ extern "C" {
 #include "resources/Mesh.h"
 #include "resources/TextureInstance.h"
 #include "script/BindClass.h"
+#include "script/InstanceOperators.h"
 #include "script/LuaState.h"
 #include "script/bindings/EngineModule.h"
 #include "support/FakeActorAssets.h"
@@ -283,6 +289,11 @@ int takeDebugLog(lua_State* L) {
     return 1;
 }
 
+int backInHost(lua_State*) {
+    engine::DeferredDeletion::flush();
+    return 0;
+}
+
 void bindTestEngine(lua_State* L, TestEngine& testEngine) {
     g_testEngine = &testEngine;
     ProbeActor::deletions = 0;
@@ -295,6 +306,7 @@ void bindTestEngine(lua_State* L, TestEngine& testEngine) {
     lua_register(L, "run_frames", &runFrames);
     lua_register(L, "queue_event", &queueEvent);
     lua_register(L, "take_debug_log", &takeDebugLog);
+    lua_register(L, "back_in_host", &backInHost);
     g_heldModifiers = 0;
 }
 
@@ -314,6 +326,7 @@ public:
         lua_State* L = lua::state;
         lua::bindEngineModule(L);
         bindTestEngine(L, testEngine);
+        lua::guardConstructors(L);
         run(L);
         // Closing the state deletes what the scripts still own; the engine's
         // games go with its destroy step, which finds no script to call.

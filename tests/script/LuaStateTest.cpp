@@ -249,6 +249,26 @@ TEST_F(LuaStateTest, ErrorsGoToTheLogWhenNobodyListens) {
     EXPECT_TRUE(errors.empty());
 }
 
+// Every report reaches standard error too, heard or not; a message repeated
+// (a hook failing every frame) is written once, then counted.
+TEST_F(LuaStateTest, ReportsGoToStandardErrorWithRepeatsCounted) {
+    start();
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(lua::doString("error('first')"));
+    for (int i = 0; i < 120; ++i)
+        lua::reportError("every frame");
+    lua::reportError("changed");
+    lua::setErrorEcho(false);
+    lua::reportError("silenced");
+    lua::setErrorEcho(true);
+    const std::string text = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(text, "script error: [string \"error('first')\"]:1: first\n"
+                    "script error: every frame\n"
+                    "script error: last message repeated 119 times\n"
+                    "script error: changed\n");
+    EXPECT_EQ(errors.size(), 123u) << "every report is still published";
+}
+
 // The text of an error in a hook: source and line of the hook, the name of
 // the raising function, and Lua's message.
 TEST_F(LuaStateTest, HookErrorTextNamesSourceLineFunctionAndMessage) {

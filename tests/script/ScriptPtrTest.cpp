@@ -10,6 +10,7 @@ extern "C" {
 #include <lua.h>
 }
 
+#include "engine/DeferredDeletion.h"
 #include "engine/ActorBase.h"
 #include "engine/Engine.h"
 #include "engine/Game.h"
@@ -119,7 +120,8 @@ protected:
         return true;
     }
 
-    // Runs `chunk`; "ok" or the error text.
+    // Runs `chunk` as the host runs one (what it let go of is deleted when
+    // it returns); "ok" or the error text.
     static std::string run(const std::string& chunk) {
         lua_State* L = lua::state;
         std::string result = "ok";
@@ -128,9 +130,14 @@ protected:
             result = text ? text : "(non-text error)";
             lua_pop(L, 1);
         }
+        engine::DeferredDeletion::flush();
         return result;
     }
-    static void collect() { lua_gc(lua::state, LUA_GCCOLLECT, 0); }
+    // A full collection by the host, which then deletes what it let go of.
+    static void collect() {
+        lua_gc(lua::state, LUA_GCCOLLECT, 0);
+        engine::DeferredDeletion::flush();
+    }
 
     engine::RootActor m_root;
 

@@ -14,6 +14,7 @@ extern "C" {
 
 #include <luabind/luabind.hpp>
 
+#include "engine/DeferredDeletion.h"
 #include "script/LuaState.h"
 #include "script/ScriptPtr.h"
 #include "script/bindings/EngineModule.h"
@@ -29,9 +30,12 @@ protected:
     }
     void TearDown() override { lua::shutdown(); }
 
-    // Runs `chunk`; "" on success, else the error text.
+    // Runs `chunk` as the host runs one: what it let go of is deleted when
+    // it returns. "" on success, else the error text.
     std::string run(const std::string& chunk) {
-        if (luaL_dostring(L, chunk.c_str()) == 0) return "";
+        const bool ok = luaL_dostring(L, chunk.c_str()) == 0;
+        engine::DeferredDeletion::flush();
+        if (ok) return "";
         std::string message = lua_tostring(L, -1) ? lua_tostring(L, -1) : "(non-text error)";
         lua_pop(L, 1);
         return message;

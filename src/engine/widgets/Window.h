@@ -26,6 +26,7 @@ namespace engine {
 namespace input {
 class TouchEvent;
 }
+struct InputWalk;
 
 class Window : public SpriteActor {
     ZV_DECLARE_CLASS()
@@ -46,6 +47,13 @@ public:
     // the script hook "onInputEvents" (window, copy of the set, d) (eaten
     // events removed when it ran without error); then onInputEvents(events,
     // d) on every owned Window, over the slots present when the loop starts.
+    // The children's calls are made by one walk with its own stack, not by
+    // recursion (any depth of nesting costs heap, not call stack): called
+    // while a walk over the same set runs, this runs this window's stages
+    // and leaves its children to that walk. The walk builds each window's
+    // transform from its owner's once and reads the game once (the first
+    // window's): a callback that moves or re-owns an owner of windows still
+    // to be visited takes effect for them from the next walk on.
     virtual void onInputEvents(input::InputEventSet& events, float dt);
     // The hit test and the hover/press state machine for the first touch
     // event of `events` (in id order; events of other kinds are passed
@@ -73,6 +81,9 @@ public:
     // and y, borders included. Rotation is ignored; a NaN, or a negative
     // size * scale on an axis, is never inside.
     bool isInside(input::TouchEvent& touch) const;
+    // The same with the world-to-owner transform and the game given.
+    bool isInside(input::TouchEvent& touch, const Matrix4<float>& worldToOwner,
+                  const Game* game) const;
 
     engine::Anchor anchor;
     // The current touch is over the window.
@@ -87,6 +98,13 @@ public:
     ScriptValue on_exit;
     ScriptValue on_press;
     ScriptValue on_release;
+
+private:
+    // This window's stages within `walk` (see onInputEvents).
+    void visitInput(InputWalk& walk, input::InputEventSet& events, float d);
+    // handleTouch with the world-to-owner transform and the game given.
+    bool hitTest(input::InputEventSet& events, const Matrix4<float>& worldToOwner,
+                 const Game* game);
 };
 
 } // namespace engine

@@ -14,6 +14,7 @@
 #include "game/bindings/GameContextBindings.h"
 #include "game/bindings/ImageManagerBindings.h"
 #include "game/bindings/UserDataBindings.h"
+#include "script/InstanceOperators.h"
 #include "script/BindClass.h"
 #include "script/LuaState.h"
 #include "script/bindings/EngineModule.h"
@@ -66,6 +67,7 @@ void bindGameModule(lua_State* L) {
            bindCollidableActor(), bindWalls(), bindTicker(), bindGameContext()];
     bindGameContextEvent(L);
     luabind::module(L)[bindUserData()];
+    lua::guardConstructors(L);
 }
 
 bool bindGameModuleChecked(lua_State* L) {

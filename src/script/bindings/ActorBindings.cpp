@@ -8,7 +8,6 @@
 
 #include "engine/ActorBase.h"
 #include "engine/CustomRenderer.h"
-#include "engine/DeferredDeletion.h"
 #include "engine/Game.h"
 #include "engine/SpawnInfo.h"
 #include "engine/URI.h"
@@ -177,16 +176,12 @@ const ActorBase* getOwnedConst(const ActorBase& actor, float index) {
 }
 
 luabind::object getAllOwned(const ActorBase& actor, lua_State* L) {
+    // Each push may run the collector, which deletes nothing while a
+    // binding runs (DeferredDeletion), so the walk stays valid.
     luabind::object table = luabind::newtable(L);
-    {
-        // Each push may run the collector: nothing it frees may go under
-        // this walk.
-        const engine::DeferredDeletion::Scope walking;
-        const int count = actor.getNumOwned();
-        for (int i = 0; i < count; ++i)
-            if (ActorBase* owned = actor.getOwned(i)) table[i + 1] = owned;
-    }
-    engine::DeferredDeletion::flush();
+    const int count = actor.getNumOwned();
+    for (int i = 0; i < count; ++i)
+        if (ActorBase* owned = actor.getOwned(i)) table[i + 1] = owned;
     return table;
 }
 

@@ -3,6 +3,7 @@
 #include <luabind/luabind.hpp>
 
 #include "engine/ClassInfo.h"
+#include "script/InstanceOperators.h"
 #include "script/bindings/ActionBindings.h"
 #include "script/bindings/ActorBindings.h"
 #include "script/bindings/AudioBindings.h"
@@ -51,6 +52,7 @@ void bindEngineModule(lua_State* L) {
     quickenSpriteActor(L);
     luabind::module(L)[bindCameras()];        // 14
     luabind::module(L)[bindUI()];             // 15
+    guardConstructors(L);
 }
 
 } // namespace lua

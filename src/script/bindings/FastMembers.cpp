@@ -320,6 +320,7 @@ int frontIndex(lua_State* L) {
     case Found::kQuick:
         if (front.properties[property].read(L, propertySlots(front, property))) return 1;
         lua_settop(L, 2);
+        refuseStaleViews(L, 1);
         return front.index(L);
     case Found::kProperty:
         lua_pushvalue(L, 1);
@@ -342,6 +343,8 @@ int frontNewindex(lua_State* L) {
     switch (find(L, front.properties[property], 2)) {
     case Found::kQuick:
         if (front.properties[property].write(L, 3, propertySlots(front, property))) return 0;
+        lua_settop(L, 3);
+        refuseStaleViews(L, 3);
         break;
     case Found::kProperty:
         if (lua_isnil(L, -1) || lua_tocfunction(L, 3) == &luabind::detail::property_tag) break;

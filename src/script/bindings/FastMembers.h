@@ -7,7 +7,11 @@
 // mutable object) and hands every other call, arguments untouched, to that
 // luabind function, so overload and argument errors, the deleted-object
 // error and every other outcome stay luabind's own. Only members that never
-// throw get quick paths (a quick function has no C++ error handling).
+// throw get quick paths. A quick function is a plain C function: no C++
+// exception may leave it. The one cast that throws (a view whose object is
+// gone, Views.h) is caught where it is asked (castOf), and such a view is
+// refused with its own Lua error ("attempt to use the anchor of a deleted
+// Window") before the call reaches luabind, as every other binding does.
 //
 // Reading or writing a quick property on an instance skips even luabind's
 // call of the getter or setter: the instances' __index and __newindex stand
@@ -52,6 +56,7 @@ extern "C" {
 #include <luabind/detail/object_rep.hpp>
 
 #include "script/BindClass.h"
+#include "script/bindings/Views.h"
 
 namespace lua::fast {
 
@@ -184,6 +189,19 @@ inline luabind::detail::object_rep* instanceAt(lua_State* L, int index, const Va
     return known ? static_cast<luabind::detail::object_rep*>(lua_touserdata(L, index)) : nullptr;
 }
 
+// instance->get_instance(target), or {null, -1} where the holder refuses
+// with an exception (a view whose object is gone refuses every cast): the
+// quick functions are plain C functions, which no exception may leave; they
+// hand such a value to luabind, which raises the refusal as a Lua error.
+inline std::pair<void*, int> castOf(const luabind::detail::object_rep* instance,
+                                    luabind::detail::class_id target) noexcept {
+    try {
+        return instance->get_instance(target);
+    } catch (...) {
+        return {nullptr, -1};
+    }
+}
+
 // The live, mutable engine object of class T (or derived) at `index`, else
 // null.
 template <class T>
@@ -191,7 +209,7 @@ T* liveObject(lua_State* L, int index, const ValueSlots& slots) {
     luabind::detail::object_rep* instance = instanceAt(L, index, slots);
     if (!instance || instance->is_const()) return nullptr;
     const std::pair<void*, int> found =
-        instance->get_instance(luabind::detail::registered_class<lua::detail::AnyEngineObject>::id);
+        castOf(instance, luabind::detail::registered_class<lua::detail::AnyEngineObject>::id);
     if (found.second != 0 || !found.first) return nullptr;
     auto* object = static_cast<engine::class_base*>(found.first);
     return engine::ClassInfo::isKindOf(object->getClassInfo(), &T::staticClassInfo())
@@ -205,8 +223,7 @@ template <class V>
 const V* valueAt(lua_State* L, int index, const ValueSlots& slots) {
     luabind::detail::object_rep* instance = instanceAt(L, index, slots);
     if (!instance || instance->crep() != valueClass(L, slots)) return nullptr;
-    const std::pair<void*, int> found =
-        instance->get_instance(luabind::detail::registered_class<V>::id);
+    const std::pair<void*, int> found = castOf(instance, luabind::detail::registered_class<V>::id);
     return found.second >= 0 ? static_cast<const V*>(found.first) : nullptr;
 }
 
@@ -254,9 +271,17 @@ using QuickRead = bool (*)(lua_State* L, const ValueSlots& slots);
 using QuickWrite = bool (*)(lua_State* L, int valueIndex, const ValueSlots& slots);
 
 // The getter of a property read through `get`.
+// Raises the error of a stale view among the first `count` arguments (see
+// refuseStaleView), where the quick case refused them.
+inline void refuseStaleViews(lua_State* L, int count) {
+    for (int i = 1; i <= count && i <= lua_gettop(L); ++i)
+        refuseStaleView(L, i);
+}
+
 template <auto get>
 int quickGet(lua_State* L) {
     if (lua_gettop(L) == 1 && readInto<get>(L, upvalueSlots())) return 1;
+    refuseStaleViews(L, 1);
     return callGeneral(L);
 }
 
@@ -264,6 +289,7 @@ int quickGet(lua_State* L) {
 template <auto set>
 int quickSet(lua_State* L) {
     if (lua_gettop(L) == 2 && writeFrom<set>(L, 2, upvalueSlots())) return 0;
+    refuseStaleViews(L, 2);
     return callGeneral(L);
 }
 
@@ -289,7 +315,7 @@ struct FromNumbers {
         if (count >= 0 && count <= maxNumbers && quietValuesAllowed(L, slots)) {
             luabind::detail::object_rep* instance = luabind::detail::get_instance(L, 1);
             if (instance && instance->crep() == valueClass(L, slots) &&
-                !instance->get_instance(luabind::detail::registered_class<V>::id).first &&
+                castOf(instance, luabind::detail::registered_class<V>::id).second < 0 &&
                 readNumbers(L, 2, count, numbers)) {
                 instance->set_instance(new (instance->allocate(sizeof(InlineHolder<V>)))
                                            InlineHolder<V>(make(numbers, count)));
@@ -298,6 +324,7 @@ struct FromNumbers {
                 return 0;
             }
         }
+        refuseStaleViews(L, 1);
         return callGeneral(L);
     }
 };

@@ -3,6 +3,10 @@
 #include <cstdio>
 #include <new>
 
+extern "C" {
+#include <lauxlib.h>
+}
+
 namespace lua {
 
 namespace {
@@ -65,6 +69,20 @@ ViewTie tieOf(lua_State* L, int index) {
     const std::pair<void*, int> found = instance->get_instance(registered_class<ViewTie>::id);
     if (found.second < 0 || !found.first) return ViewTie();
     return *static_cast<const ViewTie*>(found.first);
+}
+
+void refuseStaleView(lua_State* L, int index) {
+    const char* deleted = nullptr;
+    const char* subject = nullptr;
+    if (luabind::detail::object_rep* instance = luabind::detail::get_instance(L, index)) {
+        const std::pair<void*, int> found = instance->get_instance(registered_class<ViewTie>::id);
+        const auto* tie = found.second >= 0 ? static_cast<const ViewTie*>(found.first) : nullptr;
+        if (tie && !tie->alive()) {
+            deleted = tie->deleted;
+            subject = tie->subject;
+        }
+    }
+    if (deleted) luaL_error(L, "%s%s", deleted, subject ? subject : "");
 }
 
 luabind::object makeView(lua_State* L, luabind::detail::class_rep* rep, void* object, class_id cls,

@@ -61,6 +61,12 @@ ViewTie tieTo(const engine::Anchored& object, const char* deleted, const char* s
 // a member inherits it); an empty tie for anything else.
 ViewTie tieOf(lua_State* L, int index);
 
+// Raises the tie's error (a Lua error) when the value at `index` is a view
+// whose object is gone; returns otherwise. For plain C functions (no C++
+// frame with destructors may be alive in the caller), which may not let the
+// exception of such a view's casts escape.
+void refuseStaleView(lua_State* L, int index);
+
 // A new view of the object at `object`, of the registered class `rep`
 // (null: "Trying to use unregistered class") with class id `cls`. `isConst`
 // makes the view read-only (its changing members refuse it with "No

@@ -232,4 +232,31 @@ TEST_F(WindowInputTest, WindowsSpawnedDuringTheWalkWaitForTheNextFrame) {
     EXPECT_EQ(std::count(scripts.calls.begin(), scripts.calls.end(), "nenter(object)"), 16);
 }
 
+// A window tree nested 100,000 deep, each level 1 unit to the right of its
+// owner: one touch walks down to the innermost window without a call-stack
+// frame per level, and presses exactly the windows it is inside.
+TEST_F(WindowInputTest, DeeplyNestedWindowsTakeATouchWithoutRecursion) {
+    constexpr int kDepth = 100000;
+    // Built from the innermost window outwards (each new owner has no owner
+    // yet, so setOwner's cycle check stays short), then put under the top.
+    std::vector<Window*> chain(kDepth);
+    for (int i = kDepth - 1; i >= 0; --i) {
+        auto* window = new Window;
+        window->size = V2(i < kDepth - 1 ? 1e9f : 2.0f, 2.0f);
+        window->location = V3(i == 0 ? 0.0f : 1.0f, 0, 0);
+        if (i < kDepth - 1) ASSERT_TRUE(chain[i + 1]->setOwner(window));
+        chain[i] = window;
+    }
+    ASSERT_TRUE(chain.front()->setOwner(top));
+    set(touch, TouchEvent::TouchStart, kDepth - 1, 0);
+    frame({&touch});
+    EXPECT_TRUE(chain.front()->pressed);
+    EXPECT_TRUE(chain.back()->pressed) << "the innermost window, at x = depth - 1";
+    chain.back()->location = V3(4, 0, 0);
+    set(touch, TouchEvent::TouchStart, kDepth - 1, 0);
+    frame({&touch});
+    EXPECT_FALSE(chain.back()->pressed) << "moved away from the touch";
+    EXPECT_TRUE(chain[kDepth - 2]->pressed);
+}
+
 } // namespace

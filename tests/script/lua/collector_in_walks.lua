@@ -1,16 +1,19 @@
 -- The collector running while the engine walks a tree: a hook moves the
 -- walked actor under a new script-made root and drops that root ("detach and
 -- forget"), then the collector finds the root. The tree must not be deleted
--- under the walk: it goes when the frame step ends, or at once when no frame
--- step or hook is running.
+-- under the walk: it goes when the frame step ends, or when control is back
+-- in the host.
 
 -- Clock advance of one frame (more than the step cap).
 local FRAME = 0.02
 local tests = {}
 
+-- Two full cycles (objects freed by finalisers go too), then what the host
+-- does when control comes back to it: what they let go of is deleted.
 local function collect()
   collectgarbage("collect")
   collectgarbage("collect")
+  back_in_host()
 end
 
 local function new_game()
@@ -107,13 +110,16 @@ function tests.root_detached_in_its_tick_and_collected_in_a_child_tick()
   expect_eq(probe_deletions(), 3, "the detached tree after the frame")
 end
 
-function tests.with_nothing_running_the_collector_deletes_at_once()
+function tests.with_nothing_running_the_collector_deletes_once_back_in_the_host()
   new_game()
   local holder = ProbeActor()
   holder:spawn(ProbeActor())
   holder = nil
-  collect()
-  expect_eq(probe_deletions(), 2)
+  collectgarbage("collect")
+  collectgarbage("collect")
+  expect_eq(probe_deletions(), 0, "inside the script's call")
+  back_in_host()
+  expect_eq(probe_deletions(), 2, "back in the host")
 end
 
 -- A root waiting for deletion that the engine adopts again stays; once the

@@ -11,9 +11,12 @@ local function new_scene()
   return test_engine:pushGame(Game()):getScene()
 end
 
+-- Two full cycles (objects freed by finalisers go too), then what the host
+-- does when control comes back to it: what they let go of is deleted.
 local function collect()
   collectgarbage("collect")
   collectgarbage("collect")
+  back_in_host()
 end
 
 function tests.every_use_of_a_deleted_actor_raises()

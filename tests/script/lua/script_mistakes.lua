@@ -1,0 +1,185 @@
+-- What a script gets wrong (or tries on purpose) ends in a Lua error or in
+-- nothing at all, never in a crash: constructors called on foreign values,
+-- the collector taking a tree while an adopting call or a walk runs at the
+-- top level (no frame step, no hook), a view whose window the engine deleted
+-- given to a quick property, finalisers that fail.
+
+local FRAME = 0.02
+local tests = {}
+
+-- The collector at nearly every allocation, each step a whole cycle.
+local function stress()
+  collectgarbage("setpause", 0)
+  collectgarbage("setstepmul", 1000000)
+end
+
+local function relax()
+  collectgarbage("setpause", 200)
+  collectgarbage("setstepmul", 200)
+end
+
+-- Every class the scripts see whose table has an __init.
+local function constructors()
+  local found = {}
+  for name, value in pairs(_G) do
+    if type(value) == "userdata" then
+      local ok, init = pcall(function() return value.__init end)
+      if ok and type(init) == "function" then found[name] = init end
+    end
+  end
+  return found
+end
+
+function tests.every_constructor_refuses_anything_but_a_new_instance_of_its_class()
+  local count = 0
+  for name, init in pairs(constructors()) do
+    count = count + 1
+    for what, self in pairs({ proxy = newproxy(false), table = {}, none = nil, number = 1 }) do
+      expect_error(function() init(self) end, "__init: argument 1 must be a new instance",
+                   name .. " given a " .. what)
+    end
+    expect_error(function() init(ActorBase()) end, "__init: argument 1 must be a new instance",
+                 name .. " given a constructed actor")
+  end
+  if count < 40 then error("only " .. count .. " constructors found") end
+end
+
+function tests.a_constructor_called_again_leaves_the_instance_as_it_was()
+  local actor = ProbeActor()
+  actor.location = v3f(1, 2, 3)
+  expect_error(function() ActorBase.__init(actor) end, "must be a new instance of ActorBase")
+  expect_error(function() v3f.__init(actor.location, 4, 5, 6) end, "must be a new instance of v3f")
+  expect_eq(actor.location.x, 1)
+  actor = nil
+  collectgarbage()
+  run_frames(1, FRAME)
+  expect_eq(probe_deletions(), 1, "the actor, once")
+end
+
+function tests.script_classes_still_construct_through_their_base()
+  class 'Mine' (ActorBase)
+  function Mine:__init(n)
+    ActorBase.__init(self)
+    self.n = n
+  end
+  local mine = Mine(7)
+  expect_eq(mine.n, 7)
+  expect_eq(ActorBase.fast_cast(mine), mine)
+  expect_error(function() Mine.__init(mine, 8) end, "must be a new instance of ActorBase")
+  expect_eq(v3f(1, 2, 3).z, 3)
+  expect_eq(SpriteActor():getOwner(), nil)
+end
+
+-- The adopting calls, each run at the top level on an actor whose tree the
+-- collector is about to delete (its root is dropped): the call's own
+-- allocations run the collector.
+local adoptions = {
+  spawn = function(owner) owner.spawn(owner, ProbeActor()) end,
+  spawn_with_info = function(owner) owner.spawn(owner, ProbeActor(), SpawnInfo(v3f(1, 2, 3))) end,
+  add_action = function(owner) owner.addAction(owner, SleepAction(1)) end,
+  container_add_action = function(owner)
+    local sequence = SequenceAction()
+    owner:addAction(sequence)
+    sequence.addAction(sequence, SleepAction(1))
+  end,
+  get_all_owned = function(owner)
+    local all = owner.getAllOwned(owner)
+    expect_eq(#all, 1, "owned actors seen")
+  end,
+}
+
+function tests.adopting_calls_and_walks_at_the_top_level_while_the_collector_takes_the_tree()
+  start_engine()
+  for name, call in pairs(adoptions) do
+    local before = probe_deletions()
+    local root = ProbeActor()
+    local owner = ProbeActor()
+    owner:setOwner(root)
+    ProbeActor():setOwner(owner)
+    collectgarbage("collect")
+    stress()
+    root = nil
+    call(owner)
+    relax()
+    expect_eq(probe_deletions() - before, 0, name .. ": deleted inside the call")
+    collectgarbage()
+    run_frames(1, FRAME) -- back in the host's loop
+    expect_error(function() return owner:getOwner() end, "attempt to use a deleted", name)
+    if probe_deletions() - before < 3 then
+      error(name .. ": the dropped tree was not deleted (" .. (probe_deletions() - before) .. ")")
+    end
+  end
+end
+
+function tests.pushing_a_game_at_the_top_level_while_the_collector_runs()
+  start_engine()
+  local games = {}
+  stress()
+  for i = 1, 8 do
+    games[i] = test_engine:pushGame(Game())
+    games[i]:spawn(ProbeActor())
+    ProbeActor():spawn(ProbeActor()) -- garbage for the collector
+  end
+  relax()
+  expect_eq(test_engine:getNumGames(), 8)
+end
+
+function tests.a_view_of_a_deleted_window_given_to_quick_properties_is_an_error()
+  start_engine()
+  local root = ProbeActor()
+  local window = Window()
+  window:setOwner(root)
+  local offset = window.anchor.offset
+  window, root = nil, nil
+  collectgarbage()
+  collectgarbage()
+  run_frames(1, FRAME)
+  local actor = ActorBase()
+  for _, set in ipairs({
+    function() actor.location = offset end,
+    function() actor.scale = offset end,
+    function() offset.x = 1 end,
+    function() return offset.x end,
+  }) do
+    expect_error(set, "attempt to use the anchor of a deleted Window")
+  end
+  expect_eq(actor.location.x, 0)
+end
+
+-- A finaliser that fails wherever the collector runs: at the top level, in
+-- the bindings, in the pushes of the engine's calls into hooks. It is one
+-- more script error; the engine's deletions go on afterwards.
+function tests.failing_finalisers_anywhere()
+  class 'Failing' (ActorBase)
+  function Failing:__init() ActorBase.__init(self) end
+  function Failing:__finalize() error("finalize failed") end
+  local game = test_engine:pushGame(Game())
+  start_engine()
+  local actor = game:spawn(ActorBase())
+  local ticks = 0
+  actor.lua = { tick = function() ticks = ticks + 1 end }
+  stress()
+  for i = 1, 20 do
+    pcall(function()
+      local proxy = newproxy(true)
+      getmetatable(proxy).__gc = function() error("gc failed") end
+      proxy = nil
+      Failing()
+      game:spawn(ActorBase())
+      run_frames(1, FRAME)
+    end)
+  end
+  relax()
+  -- What is left fails in these collections, one finaliser at a time.
+  for i = 1, 100 do
+    if pcall(collectgarbage) then break end
+  end
+  local probe = ProbeActor()
+  probe = nil
+  collectgarbage()
+  run_frames(1, FRAME)
+  expect_eq(probe_deletions(), 1, "deletion still works")
+  if ticks == 0 then error("no tick ran") end
+end
+
+return tests
