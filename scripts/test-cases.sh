@@ -33,10 +33,10 @@ for p in "${programs[@]}"; do
   passed=$((passed + t - f - e - d - s))
 done
 
-line="test cases: $passed passed, $failed failed"
+# The count alone on the last line, in the plain form CI reads.
+echo "test programs: ${#programs[@]}; disabled cases: $disabled"
+line="cases: $passed passed, $failed failed"
 [ "$skipped" -eq 0 ] || line+=", $skipped skipped"
-[ "$disabled" -eq 0 ] || line+=", $disabled disabled"
-line+=" (in ${#programs[@]} test programs)"
 echo "$line"
 if [ ${#missing[@]} -gt 0 ]; then
   echo "no results (stopped before the end) from: ${missing[*]}"
