@@ -4,8 +4,7 @@
 // while a large picture loads the program never asks for a block anywhere
 // near the picture's size (the driver's own copy is the only whole one).
 //
-// This binary replaces the global operator new to remember the largest block
-// asked for while tracking is on.
+// Includes support/LargestBlock.h, which replaces this binary's operator new.
 
 #include <gtest/gtest.h>
 
@@ -13,10 +12,8 @@
 #include <stdlib.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 #include <filesystem>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -25,44 +22,9 @@
 #include "resources/Texture.h"
 #include "resources/TextureInstance.h"
 #include "resources/Textures.h"
+#include "support/LargestBlock.h"
 #include "support/GLTestContext.h"
 #include "support/ImageWriter.h"
-
-namespace {
-
-std::atomic<bool> g_tracking{false};
-std::atomic<size_t> g_largest{0};
-
-void* allocate(size_t size) {
-    if (g_tracking.load(std::memory_order_relaxed)) {
-        size_t seen = g_largest.load(std::memory_order_relaxed);
-        while (size > seen && !g_largest.compare_exchange_weak(seen, size)) {
-        }
-    }
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-
-} // namespace
-
-void* operator new(size_t size) {
-    return allocate(size);
-}
-void* operator new[](size_t size) {
-    return allocate(size);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -175,13 +137,12 @@ TEST_F(TextureStream, LoadingALargePictureNeverAsksForAPictureSizedBlock) {
                                : test::encodePNG(kSide, kSide, c.channels, pixels));
         const size_t pictureBytes = size_t(kSide) * kSide * size_t(c.channels);
 
-        g_largest = 0;
-        g_tracking = true;
+        zvtest::startTrackingLargestBlock();
         auto instance = Textures::get().getTexture(URI("tex://large"));
-        g_tracking = false;
+        const size_t largest = zvtest::stopTrackingLargestBlock();
         ASSERT_TRUE(instance);
         EXPECT_EQ(instance->getTexture()->getSize().x, kSide);
-        EXPECT_LT(g_largest.load(), pictureBytes / 16);
+        EXPECT_LT(largest, pictureBytes / 16);
         instance.reset();
         Textures::get().destroyDead();
         fs::remove(m_root + "/textures/" + c.name);

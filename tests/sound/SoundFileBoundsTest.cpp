@@ -3,21 +3,18 @@
 // its file as it plays, and an effect over the decoded-size cap is refused
 // without its file being read whole. On openal-soft's null device.
 //
-// This binary replaces the global operator new to remember the largest block
-// asked for while tracking is on.
+// Includes support/LargestBlock.h, which replaces this binary's operator new.
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <new>
 #include <string>
 #include <thread>
 
@@ -28,44 +25,9 @@
 #include "sound/SoundBuffer.h"
 #include "sound/SoundDecoder.h"
 #include "sound/StreamPlayer.h"
+#include "support/LargestBlock.h"
 #include "support/SoundFiles.h"
 #include "support/TempFolder.h"
-
-namespace {
-
-std::atomic<bool> g_tracking{false};
-std::atomic<size_t> g_largest{0};
-
-void* allocate(size_t size) {
-    if (g_tracking.load(std::memory_order_relaxed)) {
-        size_t seen = g_largest.load(std::memory_order_relaxed);
-        while (size > seen && !g_largest.compare_exchange_weak(seen, size)) {
-        }
-    }
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-
-} // namespace
-
-void* operator new(size_t size) {
-    return allocate(size);
-}
-void* operator new[](size_t size) {
-    return allocate(size);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -149,8 +111,7 @@ TEST_F(SoundFileBounds, ASongIsReadFromItsFileAsItPlays) {
     tone.rate = 44100;
     ASSERT_TRUE(zvtest::writeTone(m_folder.file("music/long.wav"), tone));
     publish();
-    g_largest = 0;
-    g_tracking = true;
+    zvtest::startTrackingLargestBlock();
     m_music->addToPlaylist(engine::Song(engine::URI("music://long.wav"), false, 1.0f));
     m_music->play();
     const auto* player = static_cast<const platform::StreamPlayer*>(m_music->delegate().player());
@@ -158,10 +119,10 @@ TEST_F(SoundFileBounds, ASongIsReadFromItsFileAsItPlays) {
         m_audio->pump();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    g_tracking = false;
+    const size_t largest = zvtest::stopTrackingLargestBlock();
     ASSERT_NE(player, nullptr);
     EXPECT_NEAR(player->duration(), 120.0, 0.01);
-    EXPECT_LT(g_largest.load(), size_t(1) << 20);
+    EXPECT_LT(largest, size_t(1) << 20);
 }
 
 // An effect whose file claims more than the decoded-size cap is refused from
@@ -183,13 +144,12 @@ TEST_F(SoundFileBounds, AnEffectOverTheCapIsRefusedWithoutReadingItsFile) {
     }
     ASSERT_EQ(truncate(path.c_str(), off_t(44) + data), 0);
     publish();
-    g_largest = 0;
-    g_tracking = true;
+    zvtest::startTrackingLargestBlock();
     platform::SoundBuffer buffer(engine::URI("sfx://huge.wav"));
-    g_tracking = false;
+    const size_t largest = zvtest::stopTrackingLargestBlock();
     EXPECT_TRUE(buffer.loaded());
     EXPECT_EQ(buffer.buffer(), 0u);
-    EXPECT_LT(g_largest.load(), size_t(1) << 20);
+    EXPECT_LT(largest, size_t(1) << 20);
 }
 
 } // namespace
