@@ -80,16 +80,28 @@ void GLStateCache::setMesh(Mesh* mesh) {
     if (m_meshStale || m_batchArrays || mesh != m_mesh) sendMesh(mesh);
 }
 
-void GLStateCache::setBatchArrays() {
-    if (!m_meshStale && m_batchArrays) return;
+void GLStateCache::setBatchArrays(bool vertexColours) {
+    if (!m_meshStale && m_batchArrays) {
+        if (vertexColours == m_batchColours) return;
+        m_batchColours = vertexColours;
+        if (vertexColours)
+            glEnableClientState(GL_COLOR_ARRAY);
+        else
+            glDisableClientState(GL_COLOR_ARRAY);
+        return;
+    }
     m_meshStale = false;
     m_batchArrays = true;
+    m_batchColours = vertexColours;
     m_mesh = nullptr;
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     glEnableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_NORMAL_ARRAY);
-    glEnableClientState(GL_COLOR_ARRAY);
+    if (vertexColours)
+        glEnableClientState(GL_COLOR_ARRAY);
+    else
+        glDisableClientState(GL_COLOR_ARRAY);
     glClientActiveTexture(GL_TEXTURE0);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     ++m_counts.batchArrays;

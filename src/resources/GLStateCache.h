@@ -75,10 +75,11 @@ public:
     // disables the vertex, normal, colour and texture-coordinate arrays.
     void setMesh(Mesh* mesh);
     // Client-side arrays for the renderer's batches instead of a mesh:
-    // buffers unbound; the vertex, colour and (texture unit 0)
-    // texture-coordinate arrays on, the normal array off. The caller points
+    // buffers unbound; the vertex and (texture unit 0) texture-coordinate
+    // arrays on, the normal array off, the colour array on when
+    // `vertexColours` (else the current colour applies). The caller points
     // the arrays at its data before each draw. The next setMesh binds again.
-    void setBatchArrays();
+    void setBatchArrays(bool vertexColours);
     // Whether two instances put the same binding into GL (null: no texture).
     static bool sameBinding(const TextureInstance* a, const TextureInstance* b) {
         return keyOf(a) == keyOf(b);
@@ -117,6 +118,7 @@ private:
     TextureKey m_texture;
     Mesh* m_mesh = nullptr;
     bool m_batchArrays = false; // the mesh slot holds the batch arrays
+    bool m_batchColours = false; // with the colour array on
     bool m_colourStale = true;
     bool m_textureStale = true;
     bool m_meshStale = true;

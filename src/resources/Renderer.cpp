@@ -23,6 +23,9 @@
 
 namespace engine {
 
+static_assert(Renderer::kMaxRunItems * StaticMesh::kBatchableVertices <= 65536,
+              "a run's vertices take 16-bit indices");
+
 namespace {
 
 // One colour channel: clamped to [0, 1], NaN counting as 0.
@@ -34,6 +37,11 @@ float channel(float v) {
 Color<float> tint(const Color<float>& parent, const Color<float>& own) {
     return Color<float>(channel(parent.r * own.r), channel(parent.g * own.g),
                         channel(parent.b * own.b), channel(parent.a * own.a));
+}
+
+// A colour channel in [0, 1] as a byte, rounded to the nearest step.
+uint8_t colourByte(float v) {
+    return static_cast<uint8_t>(channel(v) * 255.0f + 0.5f);
 }
 
 // A sort key that is never NaN: NaN counts as +infinity.
@@ -159,26 +167,41 @@ bool Renderer::addToRun(const RenderItem& item) {
     const auto* mesh = kindCast<StaticMesh>(actor->getMesh().get());
     const StaticMeshData* data = mesh ? mesh->batchData() : nullptr;
     if (!data) return false;
+    const float* m = item.matrix.m;
+    // Only w = 1 survives the array's three coordinates (NaN never equals).
+    if (!(m[12] == 0.0f && m[13] == 0.0f && m[14] == 0.0f && m[15] == 1.0f)) return false;
     if (!(item.colour.a > 0.0f)) return true;
     const auto* texture = kindCast<TextureInstance>(actor->getTexture());
-    if (m_runItems > 0 && !GLStateCache::sameBinding(texture, m_runTexture)) drawRun();
+    const Color<float>& c = item.colour;
+    if (m_runItems > 0 && texture != m_runTexture &&
+        !GLStateCache::sameBinding(texture, m_runTexture))
+        drawRun();
+    if (m_runItems == 0) {
+        m_runColour = c;
+        m_runOneColour = true;
+    } else if (m_runOneColour && c != m_runColour) {
+        m_runOneColour = false;
+    }
     m_runTexture = texture;
     ++m_runItems;
 
-    const uint32_t base = static_cast<uint32_t>(m_runVertices.size());
-    const float* m = item.matrix.m;
-    const Color<float>& c = item.colour;
+    const uint16_t base = static_cast<uint16_t>(m_runVertices.size());
+    BatchVertex vertex{};
+    vertex.colour[0] = colourByte(c.r);
+    vertex.colour[1] = colourByte(c.g);
+    vertex.colour[2] = colourByte(c.b);
+    vertex.colour[3] = colourByte(c.a);
     for (const StaticMeshVertex& v : data->vertices) {
         const float x = v.position.x, y = v.position.y, z = v.position.z;
-        m_runVertices.push_back({{m[0] * x + m[1] * y + m[2] * z + m[3],
-                                  m[4] * x + m[5] * y + m[6] * z + m[7],
-                                  m[8] * x + m[9] * y + m[10] * z + m[11],
-                                  m[12] * x + m[13] * y + m[14] * z + m[15]},
-                                 {v.texCoords.x, v.texCoords.y},
-                                 {c.r, c.g, c.b, c.a}});
+        vertex.position[0] = m[0] * x + m[1] * y + m[2] * z + m[3];
+        vertex.position[1] = m[4] * x + m[5] * y + m[6] * z + m[7];
+        vertex.position[2] = m[8] * x + m[9] * y + m[10] * z + m[11];
+        vertex.texCoords[0] = v.texCoords.x;
+        vertex.texCoords[1] = v.texCoords.y;
+        m_runVertices.push_back(vertex);
     }
     for (uint16_t index : data->indices)
-        m_runIndices.push_back(base + index);
+        m_runIndices.push_back(static_cast<uint16_t>(base + index));
     if (m_runItems == kMaxRunItems) drawRun();
     return true;
 }
@@ -187,18 +210,20 @@ void Renderer::drawRun() {
     if (m_runItems == 0) return;
     if (!m_runIndices.empty()) {
         m_cache.setTexture(m_runTexture);
-        m_cache.setBatchArrays();
+        m_cache.setBatchArrays(!m_runOneColour);
+        if (m_runOneColour) m_cache.setColour(m_runColour);
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
         constexpr GLsizei stride = sizeof(BatchVertex);
         const BatchVertex* first = m_runVertices.data();
-        glVertexPointer(4, GL_FLOAT, stride, first->position);
-        glColorPointer(4, GL_FLOAT, stride, first->colour);
+        glVertexPointer(3, GL_FLOAT, stride, first->position);
+        if (!m_runOneColour) glColorPointer(4, GL_UNSIGNED_BYTE, stride, first->colour);
         glClientActiveTexture(GL_TEXTURE0);
         glTexCoordPointer(2, GL_FLOAT, stride, first->texCoords);
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(m_runIndices.size()), GL_UNSIGNED_INT,
-                       m_runIndices.data());
-        m_cache.markColourStale();
+        glDrawRangeElements(GL_TRIANGLES, 0, static_cast<GLuint>(m_runVertices.size() - 1),
+                            static_cast<GLsizei>(m_runIndices.size()), GL_UNSIGNED_SHORT,
+                            m_runIndices.data());
+        if (!m_runOneColour) m_cache.markColourStale();
         ++m_drawCounts.batchDraws;
         m_drawCounts.batchedItems += m_runItems;
     }

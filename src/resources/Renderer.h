@@ -95,10 +95,16 @@ public:
     // Runs of consecutive items that show a small static mesh (the sprite
     // quad among them) through the same texture binding are drawn with one
     // call: their vertices transformed on the CPU into one client-side array
-    // with a colour per vertex, the model-view matrix left at identity. The
-    // picture is the one the items would make one by one, in the same order
-    // and state. A custom renderer, another kind of mesh or another texture
-    // binding ends a run. On by default; off, every item is drawn by itself.
+    // (position, texture coordinates, colour in bytes) with 16-bit indices,
+    // the model-view matrix left at identity. A run whose items share one
+    // colour is drawn in that current colour, as each item would be, and
+    // leaves the vertices' colours unread; a run of several colours reads
+    // them (within half a step of 1/255 of the item's colour). The picture
+    // is the one the items would make one by one, in the same order and
+    // state. A custom renderer, another kind of mesh, another texture
+    // binding or a model-view matrix whose last row is not (0, 0, 0, 1)
+    // ends a run (such an item is drawn by itself). On by default; off,
+    // every item is drawn by itself.
     // A run of more than kMaxRunItems items is drawn in pieces of that many
     // (the last one shorter), one call each, so that the vertex array stays
     // small whatever the scene.
@@ -120,13 +126,13 @@ public:
     GLStateCache& stateCache() { return m_cache; }
 
 private:
-    // One vertex of a run: the position in view space (w kept, so that any
-    // model-view matrix gives what GL would compute), texture coordinates
-    // and the item's colour.
+    // One vertex of a run, 24 bytes: the position in view space (w is 1:
+    // runs take only items whose matrix keeps it so), texture coordinates
+    // and the item's colour, each channel in a byte.
     struct BatchVertex {
-        float position[4];
+        float position[3];
         float texCoords[2];
-        float colour[4];
+        uint8_t colour[4];
     };
 
     // Draws every item of `list` in order, runs together (when batching is
@@ -147,9 +153,12 @@ private:
     bool m_batching = true;
     DrawCounts m_drawCounts;
     std::vector<BatchVertex> m_runVertices;
-    std::vector<uint32_t> m_runIndices;
+    std::vector<uint16_t> m_runIndices;
     const TextureInstance* m_runTexture = nullptr;
     int64_t m_runItems = 0;
+    // The first item's colour, and whether every item of the run has it.
+    Color<float> m_runColour{1.0f, 1.0f, 1.0f, 1.0f};
+    bool m_runOneColour = true;
 };
 
 } // namespace engine

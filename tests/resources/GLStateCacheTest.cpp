@@ -156,12 +156,13 @@ TEST_F(GLStateCacheTest, NullMeshUnbindsBuffersAndDisablesTheClientArrays) {
 }
 
 // The batch arrays take the mesh's slot: set up once, and any mesh (null
-// too) is bound again after them. The colour a colour array leaves behind
-// is unknown, so it is sent again on its next use.
+// too) is bound again after them; the colour array follows each call's
+// choice without setting the rest up again. The colour a colour array
+// leaves behind is unknown, so it is sent again on its next use.
 TEST_F(GLStateCacheTest, BatchArraysTakeTheMeshSlotAndForgettingTheColourResendsIt) {
     cache.setMesh(mesh.get());
-    cache.setBatchArrays();
-    cache.setBatchArrays();
+    cache.setBatchArrays(true);
+    cache.setBatchArrays(true);
     EXPECT_EQ(counts().batchArrays, 1);
     GLint buffer = -1;
     glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &buffer);
@@ -170,17 +171,26 @@ TEST_F(GLStateCacheTest, BatchArraysTakeTheMeshSlotAndForgettingTheColourResends
     EXPECT_TRUE(glIsEnabled(GL_COLOR_ARRAY));
     EXPECT_TRUE(glIsEnabled(GL_TEXTURE_COORD_ARRAY));
     EXPECT_FALSE(glIsEnabled(GL_NORMAL_ARRAY));
+    for (bool colours : {false, true, false}) {
+        cache.setBatchArrays(colours);
+        EXPECT_EQ(glIsEnabled(GL_COLOR_ARRAY), colours ? GL_TRUE : GL_FALSE);
+        EXPECT_TRUE(glIsEnabled(GL_VERTEX_ARRAY));
+        EXPECT_TRUE(glIsEnabled(GL_TEXTURE_COORD_ARRAY));
+    }
+    EXPECT_EQ(counts().batchArrays, 1);
 
     cache.setMesh(mesh.get()); // the same mesh as before the arrays
     EXPECT_EQ(counts().meshBind, 2);
     EXPECT_FALSE(glIsEnabled(GL_COLOR_ARRAY));
-    cache.setBatchArrays();
+    cache.setBatchArrays(true);
+    EXPECT_TRUE(glIsEnabled(GL_COLOR_ARRAY));
     cache.neutralise(); // null after the arrays: unbound and switched off
     EXPECT_EQ(counts().meshUnbind, 1);
     EXPECT_FALSE(glIsEnabled(GL_COLOR_ARRAY));
     cache.markStale();
-    cache.setBatchArrays();
+    cache.setBatchArrays(false);
     EXPECT_EQ(counts().batchArrays, 3);
+    EXPECT_FALSE(glIsEnabled(GL_COLOR_ARRAY));
 
     const Color<float> red(1, 0, 0, 1);
     cache.setColour(red);

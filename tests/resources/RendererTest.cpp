@@ -450,14 +450,14 @@ TEST_F(RendererTest, ColourIsSentAgainAfterADrawWithVertexColours) {
     particles->tick(0.1f);
     sprite(game->getScene(), Colour(1, 1, 1, 1), V3(16, 0, 1), V2(32, 64));
 
-    // Item by item, the sprite takes the cached colour: sent twice. In a run
-    // it brings its own colour per vertex and sends none; the picture is the same.
+    // The sprite's colour is sent again after the particles' vertex colours,
+    // whether it is drawn by itself or as a run of one colour.
     for (bool batching : {false, true}) {
         SCOPED_TRACE(batching);
         renderer.setBatching(batching);
         renderer.stateCache().resetCounts();
         renderer.render(*game);
-        EXPECT_EQ(renderer.stateCache().counts().colour, batching ? 1 : 2);
+        EXPECT_EQ(renderer.stateCache().counts().colour, 2);
         EXPECT_PIXEL(at(16, 32), 0, 255, 0, 255);
         EXPECT_PIXEL(at(48, 32), 255, 255, 255, 255);
     }
@@ -511,9 +511,10 @@ std::unique_ptr<engine::ActorTexture> otherTexture() {
     return engine::Textures::get().getTexture(uri);
 }
 
-// One texture for all: drawn together, a thousand sprites take one draw
-// call and one setting of each piece of state; drawn one by one, one draw
-// call each but still a single bind of the texture and the mesh.
+// One texture and one colour for all: drawn together, a thousand sprites
+// take one draw call and one setting of each piece of state (the colour
+// too: a run of one colour is drawn in it); drawn one by one, one draw call
+// each but still a single bind of the texture and the mesh.
 TEST_F(RendererTest, ThousandSpritesSharingATextureBindItAndTheMeshOnce) {
     for (int i = 0; i < 1000; ++i)
         sprite(game->getScene(), Colour(1, 1, 1, 1), V3(float(i % 40 - 20), float(i / 40 - 12), 0),
@@ -522,7 +523,7 @@ TEST_F(RendererTest, ThousandSpritesSharingATextureBindItAndTheMeshOnce) {
         bool batching;
         int64_t meshBind, batchArrays, colour, itemDraws, batchDraws;
     };
-    const Case cases[] = {{true, 0, 1, 0, 0, 1}, {false, 1, 0, 1, 1000, 0}};
+    const Case cases[] = {{true, 0, 1, 1, 0, 1}, {false, 1, 0, 1, 1000, 0}};
     for (const Case& c : cases) {
         Renderer fresh;
         fresh.setBatching(c.batching);
@@ -665,28 +666,37 @@ TEST_F(RendererTest, RunsDrawTheSamePictureAsItemByItem) {
 
 // A run longer than a piece is drawn in pieces, in order: translucent
 // sprites of one texture piled on each other give the picture they give
-// one by one.
+// one by one, whether each has a colour of its own (read from the
+// vertices) or all share one (the current colour, sent once per piece at
+// most and no colour array read).
 TEST_F(RendererTest, LongRunsAreDrawnInPiecesInOrder) {
     const int64_t count = 2 * Renderer::kMaxRunItems + 5;
-    std::mt19937 random(3);
-    for (int64_t i = 0; i < count; ++i) {
-        const Colour colour(float(random() % 5) / 4, float(random() % 5) / 4,
-                            float(random() % 5) / 4, 0.5f);
-        sprite(game->getScene(), colour,
-               V3(float(int(random() % 41) - 20), float(int(random() % 41) - 20), 0), V2(12, 12));
-    }
-    std::vector<uint8_t> pictures[2];
-    for (int batching = 0; batching < 2; ++batching) {
-        Renderer fresh;
-        fresh.setBatching(batching == 1);
-        fresh.render(*game);
-        pictures[batching] = gl.readPixels();
-        if (batching == 1) {
-            EXPECT_EQ(fresh.drawCounts().batchDraws, 3);
-            EXPECT_EQ(fresh.drawCounts().batchedItems, count);
+    for (bool oneColour : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "one colour " << oneColour);
+        game = makeGame();
+        std::mt19937 random(3);
+        for (int64_t i = 0; i < count; ++i) {
+            const Colour own(float(random() % 5) / 4, float(random() % 5) / 4,
+                             float(random() % 5) / 4, 0.5f);
+            sprite(game->getScene(), oneColour ? Colour(0.8f, 0.3f, 0.6f, 0.4f) : own,
+                   V3(float(int(random() % 41) - 20), float(int(random() % 41) - 20), 0),
+                   V2(12, 12));
         }
+        std::vector<uint8_t> pictures[2];
+        for (int batching = 0; batching < 2; ++batching) {
+            Renderer fresh;
+            fresh.setBatching(batching == 1);
+            fresh.render(*game);
+            pictures[batching] = gl.readPixels();
+            if (batching == 1) {
+                EXPECT_EQ(fresh.drawCounts().batchDraws, 3);
+                EXPECT_EQ(fresh.drawCounts().batchedItems, count);
+                EXPECT_EQ(glIsEnabled(GL_COLOR_ARRAY), oneColour ? GL_FALSE : GL_TRUE);
+                EXPECT_EQ(fresh.stateCache().counts().colour, oneColour ? 1 : 0);
+            }
+        }
+        EXPECT_EQ(differingPixels(pictures[0], pictures[1]), 0);
     }
-    EXPECT_EQ(differingPixels(pictures[0], pictures[1]), 0);
 }
 
 // Sprites alternate between two textures in the tree; the sort groups them
