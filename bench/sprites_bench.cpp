@@ -25,6 +25,9 @@
 //   swap     the buffer swaps
 //   collect  collecting and sorting the scene's render items (measured
 //            after the run on the same scene; part of render)
+//   main     all the main thread's processor time (tick, render, swap and
+//            the event pumping between frames), as sprites_floor_bench
+//            reports its own
 // then, per frame, how long the main thread was not running (idle: waiting
 // for the driver's earlier frames or a swap, or left off the processor by a
 // busy machine) and the processor time of all other threads together
@@ -52,13 +55,13 @@ extern "C" {
 #include <lua.h>
 }
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "SpriteSceneRun.h"
 #include "engine/ActorAssets.h"
 #include "engine/BlockPool.h"
 #include "engine/Game.h"
@@ -66,7 +69,6 @@ extern "C" {
 #include "engine/Timer.h"
 #include "game/ZorvexEngine.h"
 #include "game/bindings/GameModule.h"
-#include "platform/AllocatorTuning.h"
 #include "platform/FramePresenter.h"
 #include "platform/GLWindow.h"
 #include "platform/RunLoop.h"
@@ -78,19 +80,6 @@ extern "C" {
 
 namespace {
 
-double seconds() {
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
-// The main thread's processor time: the phases are timed with it, so that
-// other processes on a busy machine do not show up in them.
-double threadSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
-}
-
 // The frame presenter over the renderer, timed: `spent` is the drawing's
 // time (the driver's flush included), `swapping` the time of the swaps,
 // whether the presenter makes them while drawing or at the end of a turn.
@@ -98,17 +87,17 @@ class TimedRenderer : public engine::GameRenderer {
 public:
     explicit TimedRenderer(platform::GLWindow& window)
         : presenter([this, &window] {
-              const double start = threadSeconds();
+              const double start = bench::threadSeconds();
               window.swapBuffers();
-              swapping += threadSeconds() - start;
+              swapping += bench::threadSeconds() - start;
           }) {
         presenter.setRenderer(&renderer);
     }
     void render(engine::Game& game) override {
         const double swapsBefore = swapping;
-        const double start = threadSeconds();
+        const double start = bench::threadSeconds();
         presenter.render(game);
-        spent += threadSeconds() - start - (swapping - swapsBefore);
+        spent += bench::threadSeconds() - start - (swapping - swapsBefore);
     }
     engine::Renderer renderer;
     platform::FramePresenter presenter;
@@ -157,18 +146,6 @@ bool parse(int argc, char** argv, Options& o, bool& defaults) {
     return o.sprites > 0 && o.seconds > 0.0 && (o.motion == "actions" || o.motion == "lua");
 }
 
-long minorFaults() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_minflt;
-}
-
-double cpuSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
-}
-
 // The resident memory now, in KiB (0 when unknown).
 long residentKiB() {
     long kib = 0;
@@ -199,7 +176,7 @@ double collectAndSort(engine::Game& game) {
     if (!root || !camera) return 0.0;
     std::vector<engine::RenderItem> opaque, blended;
     const int rounds = 50;
-    const double start = threadSeconds();
+    const double start = bench::threadSeconds();
     for (int i = 0; i < rounds; ++i) {
         opaque.clear();
         blended.clear();
@@ -208,26 +185,15 @@ double collectAndSort(engine::Game& game) {
                                   Color<float>(1, 1, 1, 1));
         engine::Renderer::sortItems(game.clear_depth_on, camera, opaque, blended);
     }
-    return (threadSeconds() - start) / rounds;
+    return (bench::threadSeconds() - start) / rounds;
 }
 
 // One run in this process: start-up, warm-up, measured frames, report.
 int run(const Options& o) {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display) setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    if (o.tuneAllocator) platform::tuneAllocator();
-
-    platform::GLWindow::Options windowOptions;
-    windowOptions.title = "sprites bench";
-    windowOptions.width = 800;
-    windowOptions.height = 600;
-    windowOptions.resizable = false;
-    platform::GLWindow window(windowOptions);
-    if (!window.ok()) {
-        std::fprintf(stderr, "sprites_bench: %s\n", window.error().c_str());
-        return 1;
-    }
-    SDL_GL_SetSwapInterval(0);
+    const bool onX = bench::presentOnX();
+    std::unique_ptr<platform::GLWindow> window =
+        bench::openSceneWindow("sprites_bench", "sprites bench", o.tuneAllocator);
+    if (!window) return 1;
     platform::RunLoop loop;
     printMemory(o.memoryPhases, "window");
 
@@ -248,7 +214,7 @@ int run(const Options& o) {
     // The texture and mesh caches as the actors' asset source, without
     // which sprites get neither and nothing is drawn.
     engine::setActorAssets(&engine::CachedActorAssets::get());
-    static TimedRenderer renderer(window);
+    static TimedRenderer renderer(*window);
     renderer.renderer.setBatching(o.batching);
     platform::FramePresenter& presenter = renderer.presenter;
     zv::ZorvexEngine& engine = zv::ZorvexEngine::get();
@@ -257,8 +223,8 @@ int run(const Options& o) {
     engine.created();
     printMemory(o.memoryPhases, "created");
 
-    const double warmupEnd = seconds() + o.warmup;
-    for (bool first = true; seconds() < warmupEnd; first = false) {
+    const double warmupEnd = bench::seconds() + o.warmup;
+    for (bool first = true; bench::seconds() < warmupEnd; first = false) {
         loop.pumpEvents();
         engine.runFrame();
         presenter.finishTurn(!o.presentAtOnce);
@@ -269,24 +235,24 @@ int run(const Options& o) {
     double tick = 0.0;
     renderer.swapping = 0.0;
     renderer.spent = 0.0;
-    const long faultsBefore = minorFaults();
-    const double cpuBefore = cpuSeconds();
-    const double mainBefore = threadSeconds();
-    const double start = seconds();
+    const long faultsBefore = bench::minorFaults();
+    const double cpuBefore = bench::cpuSeconds();
+    const double mainBefore = bench::threadSeconds();
+    const double start = bench::seconds();
     double now = start;
     while (now - start < o.seconds) {
         loop.pumpEvents();
-        const double a = threadSeconds();
+        const double a = bench::threadSeconds();
         engine.runFrame();
         presenter.finishTurn(!o.presentAtOnce);
-        tick += threadSeconds() - a;
-        now = seconds();
+        tick += bench::threadSeconds() - a;
+        now = bench::seconds();
         ++frames;
     }
     const double wall = now - start;
-    const double cpu = cpuSeconds() - cpuBefore;
-    const double mainCpu = threadSeconds() - mainBefore;
-    const long faults = minorFaults() - faultsBefore;
+    const double cpu = bench::cpuSeconds() - cpuBefore;
+    const double mainCpu = bench::threadSeconds() - mainBefore;
+    const long faults = bench::minorFaults() - faultsBefore;
     const double swap = renderer.swapping;
     tick -= renderer.spent + swap;
 
@@ -300,11 +266,12 @@ int run(const Options& o) {
 
     const double n = static_cast<double>(frames);
     std::printf("sprites %d motion %-7s presentation %-9s fps %7.1f | ms/frame: tick %6.2f "
-                "render %6.2f swap %6.2f collect %5.2f idle %6.2f threads %7.2f | faults/frame "
-                "%7.1f cpu %.2f peak_rss_mb %.1f\n",
-                o.sprites, o.motion.c_str(), display && *display ? "x11" : "offscreen",
+                "render %6.2f swap %6.2f collect %5.2f main %6.2f idle %6.2f threads %7.2f | "
+                "faults/frame %7.1f cpu %.2f peak_rss_mb %.1f\n",
+                o.sprites, o.motion.c_str(), onX ? "x11" : "offscreen",
                 n / wall, 1e3 * tick / n, 1e3 * renderer.spent / n, 1e3 * swap / n,
-                1e3 * collect, 1e3 * (wall - mainCpu) / n, 1e3 * (cpu - mainCpu) / n,
+                1e3 * collect, 1e3 * mainCpu / n, 1e3 * (wall - mainCpu) / n,
+                1e3 * (cpu - mainCpu) / n,
                 static_cast<double>(faults) / n, cpu / wall,
                 static_cast<double>(usage.ru_maxrss) / 1024.0);
     std::fflush(stdout);

@@ -2,13 +2,44 @@
 -- sprites of one texture (bench/sprites/textures/ring.png) at random places,
 -- each moving, bouncing and turning, one draw call per sprite (the peer
 -- batches them itself). Arguments: N, warm-up seconds, measured seconds.
--- Prints "fps <value>" and quits.
+-- Prints "fps <value> main <ms>" and quits: frames per second and the
+-- processor time of the main thread (which runs the update, the drawing and
+-- the driver's calls) per frame in milliseconds, as our benchmarks report
+-- theirs ("main -" when the thread's clock cannot be read).
 
 local count, warmup, seconds = 1000, 1, 4
 local half_w, half_h, half_size = 400, 300, 16
 local image
 local px, py, vx, vy, angle, spin = {}, {}, {}, {}, {}, {}
 local clock, frames, started = 0, 0, nil
+
+-- The main thread's processor time in seconds: clock_gettime through the
+-- FFI of LuaJIT, else the thread's line in /proc (10 ms steps); nil when
+-- neither is there.
+local thread_seconds
+do
+  local ok, ffi = pcall(require, 'ffi')
+  if ok then
+    ffi.cdef('struct zv_timespec { long tv_sec; long tv_nsec; };' ..
+             'int clock_gettime(int clock, struct zv_timespec* ts);')
+    local ts = ffi.new('struct zv_timespec')
+    thread_seconds = function()
+      ffi.C.clock_gettime(3, ts) -- CLOCK_THREAD_CPUTIME_ID
+      return tonumber(ts.tv_sec) + tonumber(ts.tv_nsec) * 1e-9
+    end
+  else
+    thread_seconds = function()
+      local f = io.open('/proc/thread-self/stat')
+      if not f then return nil end
+      local line = f:read('*l')
+      f:close()
+      local fields = {}
+      for field in line:gsub('^.*%) ', ''):gmatch('%S+') do fields[#fields + 1] = field end
+      return (tonumber(fields[12]) + tonumber(fields[13])) / 100
+    end
+  end
+end
+local thread_clock
 
 function love.load(arg)
   count = tonumber(arg[1]) or count
@@ -38,10 +69,13 @@ function love.update(dt)
   local now = love.timer.getTime()
   if not started then started = now end
   if now - started >= warmup then
-    if frames == 0 then clock = now end
+    if frames == 0 then clock, thread_clock = now, thread_seconds() end
     frames = frames + 1
     if now - clock >= seconds then
-      print(string.format('fps %.2f', (frames - 1) / (now - clock)))
+      local main = '-'
+      local spent = thread_seconds()
+      if spent and thread_clock then main = string.format('%.2f', 1e3 * (spent - thread_clock) / (frames - 1)) end
+      print(string.format('fps %.2f main %s', (frames - 1) / (now - clock), main))
       love.event.quit()
     end
   end
