@@ -19,7 +19,16 @@ LuaBlockPool::LuaBlockPool(size_t reservedBytes) {
     void* range = mmap(nullptr, chunks * kChunkBytes, PROT_READ | PROT_WRITE,
                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (range == MAP_FAILED) return;
-    m_chunkClass = new unsigned char[chunks];
+    // The chunks' records take pages only as chunks are carved.
+    void* records = mmap(nullptr, chunks * sizeof(Chunk), PROT_READ | PROT_WRITE,
+                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (records == MAP_FAILED) {
+        munmap(range, chunks * kChunkBytes);
+        return;
+    }
+    m_chunks = static_cast<Chunk*>(records);
+    m_rangeWords = (chunks + kWordBits - 1) / kWordBits;
+    m_classChunks = new uint64_t[kClasses * m_rangeWords]();
     m_base = reinterpret_cast<uintptr_t>(range);
     m_reserved = chunks * kChunkBytes;
 }
@@ -33,7 +42,8 @@ LuaBlockPool::~LuaBlockPool() {
     ZV_UNPOISON(range, m_carved);
 #endif
     munmap(range, m_reserved);
-    delete[] m_chunkClass;
+    munmap(m_chunks, m_reserved / kChunkBytes * sizeof(Chunk));
+    delete[] m_classChunks;
 }
 
 void* LuaBlockPool::reallocate(void* block, size_t oldSize, size_t newSize) {
@@ -65,57 +75,76 @@ void* LuaBlockPool::reallocate(void* block, size_t oldSize, size_t newSize) {
 void* LuaBlockPool::take(size_t size) {
     if (size > kLargestBlock || !m_reserved) return std::malloc(size);
     const size_t sizeClass = (size - 1) / kGranule;
-    FreeBlock* block = m_free[sizeClass];
-    if (block) {
-        ZV_UNPOISON(block, sizeof(FreeBlock));
-        FreeBlock* next = block->next;
-        if (size < sizeof(FreeBlock))
-            ZV_POISON(reinterpret_cast<unsigned char*>(block) + size, sizeof(FreeBlock) - size);
-        else
-            ZV_UNPOISON(block, size);
-        m_free[sizeClass] = next;
-        // The next block of this class is handed out soon and was last
-        // touched when the collector freed it: fetch it ahead.
-        __builtin_prefetch(next, 1);
-        return block;
-    }
-    void* fresh = carve(sizeClass);
-    if (!fresh) return std::malloc(size);
-    ZV_UNPOISON(fresh, size);
-    return fresh;
+    // The lowest chunk of the class with a free block, else a new one.
+    uint64_t* chunks = classChunks(sizeClass);
+    size_t word = m_firstClassWord[sizeClass];
+    while (word < m_rangeWords && chunks[word] == 0)
+        ++word;
+    m_firstClassWord[sizeClass] = word;
+    size_t index = word < m_rangeWords ? word * kWordBits + size_t(__builtin_ctzll(chunks[word]))
+                                       : carve(sizeClass);
+    if (index == kNoChunk) return std::malloc(size);
+    // Its lowest free block (there is one: its bit in `chunks` is set).
+    Chunk& chunk = m_chunks[index];
+    size_t at = chunk.firstWord;
+    while (chunk.free[at] == 0)
+        ++at;
+    chunk.firstWord = static_cast<uint32_t>(at);
+    const size_t block = at * kWordBits + size_t(__builtin_ctzll(chunk.free[at]));
+    chunk.free[at] &= chunk.free[at] - 1;
+    if (--chunk.freeCount == 0) chunks[index / kWordBits] &= ~(uint64_t(1) << (index % kWordBits));
+    auto* taken = reinterpret_cast<unsigned char*>(m_base + index * kChunkBytes) +
+                  block * (sizeClass + 1) * kGranule;
+    ZV_UNPOISON(taken, size);
+    return taken;
 }
 
 void LuaBlockPool::give(void* block) {
-    const size_t sizeClass = classOf(block) / kGranule - 1;
-    ZV_UNPOISON(block, sizeof(FreeBlock));
-    auto* freed = static_cast<FreeBlock*>(block);
-    freed->next = m_free[sizeClass];
-    m_free[sizeClass] = freed;
-    ZV_POISON(block, classOf(block));
+    const uintptr_t at = reinterpret_cast<uintptr_t>(block) - m_base;
+    const size_t index = at / kChunkBytes;
+    Chunk& chunk = m_chunks[index];
+    const size_t size = (chunk.sizeClass + 1) * kGranule;
+    const size_t slot = at % kChunkBytes / size;
+    chunk.free[slot / kWordBits] |= uint64_t(1) << (slot % kWordBits);
+    if (slot / kWordBits < chunk.firstWord)
+        chunk.firstWord = static_cast<uint32_t>(slot / kWordBits);
+    if (chunk.freeCount++ == 0) {
+        classChunks(chunk.sizeClass)[index / kWordBits] |= uint64_t(1) << (index % kWordBits);
+        size_t& first = m_firstClassWord[chunk.sizeClass];
+        if (index / kWordBits < first) first = index / kWordBits;
+    }
+    ZV_POISON(block, size);
 }
 
-void* LuaBlockPool::carve(size_t sizeClass) {
-    const size_t size = (sizeClass + 1) * kGranule;
-    if (m_next[sizeClass] == m_end[sizeClass]) {
-        if (m_carved == m_reserved) return nullptr;
-        auto* chunk = reinterpret_cast<unsigned char*>(m_base + m_carved);
-        m_chunkClass[m_carved / kChunkBytes] = static_cast<unsigned char>(sizeClass);
-        m_carved += kChunkBytes;
-        ZV_POISON(chunk, kChunkBytes);
+size_t LuaBlockPool::carve(size_t sizeClass) {
+    if (m_carved == m_reserved) return kNoChunk;
+    const size_t index = m_carved / kChunkBytes;
+    auto* memory = reinterpret_cast<unsigned char*>(m_base + m_carved);
+    m_carved += kChunkBytes;
+    ZV_POISON(memory, kChunkBytes);
 #if ZV_ASAN
-        __lsan_register_root_region(chunk, kChunkBytes);
+    __lsan_register_root_region(memory, kChunkBytes);
 #endif
-        m_next[sizeClass] = chunk;
-        m_end[sizeClass] = chunk + kChunkBytes / size * size;
+    Chunk& chunk = m_chunks[index];
+    const size_t blocks = kChunkBytes / ((sizeClass + 1) * kGranule);
+    for (size_t word = 0; word < kChunkWords; ++word) {
+        const size_t first = word * kWordBits;
+        chunk.free[word] = first + kWordBits <= blocks ? ~uint64_t(0)
+                           : first < blocks            ? (uint64_t(1) << (blocks - first)) - 1
+                                                       : 0;
     }
-    void* fresh = m_next[sizeClass];
-    m_next[sizeClass] += size;
-    return fresh;
+    chunk.freeCount = static_cast<uint32_t>(blocks);
+    chunk.firstWord = 0;
+    chunk.sizeClass = sizeClass;
+    classChunks(sizeClass)[index / kWordBits] |= uint64_t(1) << (index % kWordBits);
+    if (index / kWordBits < m_firstClassWord[sizeClass])
+        m_firstClassWord[sizeClass] = index / kWordBits;
+    return index;
 }
 
 size_t LuaBlockPool::classOf(const void* block) const {
     const uintptr_t at = reinterpret_cast<uintptr_t>(block) - m_base;
-    return (size_t(m_chunkClass[at / kChunkBytes]) + 1) * kGranule;
+    return (m_chunks[at / kChunkBytes].sizeClass + 1) * kGranule;
 }
 
 } // namespace lua

@@ -136,6 +136,39 @@ TEST(LuaBlockPool, BlocksStayApartUnderChurnAndWhenTheRangeRunsOut) {
     }
 }
 
+// Freed blocks come back lowest address first, whatever order they were
+// freed in, and across chunks: what the collector frees is handed out again
+// in address order, so the values made next lie one after the other.
+TEST(LuaBlockPool, NewBlocksComeFromTheLowestFreeAddress) {
+    LuaBlockPool pool;
+    for (size_t size : {size_t(1), size_t(96), kLargest}) {
+        SCOPED_TRACE(size);
+        // Three chunks' worth of blocks, then every third one freed, from
+        // the middle outwards.
+        const size_t count = 3 * LuaBlockPool::kChunkBytes / ((size + 15) / 16 * 16);
+        std::vector<void*> blocks;
+        for (size_t i = 0; i < count; ++i)
+            blocks.push_back(pool.reallocate(nullptr, 0, size));
+        ASSERT_TRUE(std::is_sorted(blocks.begin(), blocks.end()));
+        std::vector<void*> freed;
+        for (size_t step = 0; step < count / 2; step += 3)
+            for (size_t i : {count / 2 + step, count / 2 - step})
+                if (i % 3 == 0 && std::find(freed.begin(), freed.end(), blocks[i]) == freed.end())
+                    freed.push_back(blocks[i]);
+        for (void* block : freed)
+            pool.reallocate(block, size, 0);
+        std::sort(freed.begin(), freed.end());
+        for (void* expected : freed)
+            EXPECT_EQ(pool.reallocate(nullptr, 0, size), expected);
+        // Then fresh blocks above the rest.
+        void* fresh = pool.reallocate(nullptr, 0, size);
+        EXPECT_GT(fresh, blocks.back());
+        blocks.push_back(fresh);
+        for (void* block : blocks)
+            pool.reallocate(block, size, 0);
+    }
+}
+
 // A state on a pool too small for its heap: scripts run, collect and close.
 TEST(LuaBlockPool, AStateRunsOnAPoolThatRunsOut) {
     LuaBlockPool pool(LuaBlockPool::kChunkBytes);
