@@ -177,11 +177,19 @@ const ActorBase* getOwnedConst(const ActorBase& actor, float index) {
 
 luabind::object getAllOwned(const ActorBase& actor, lua_State* L) {
     // Each push may run the collector, which deletes nothing while a
-    // binding runs (DeferredDeletion), so the walk stays valid.
+    // binding runs (DeferredDeletion), so the walk stays valid. Each actor
+    // is pushed as getOwned pushes it (a script-made actor as its own
+    // value, any other as a checked reference); assigning the pointer to a
+    // table entry would take luabind's own pointer conversion instead.
     luabind::object table = luabind::newtable(L);
+    table.push(L);
     const int count = actor.getNumOwned();
     for (int i = 0; i < count; ++i)
-        if (ActorBase* owned = actor.getOwned(i)) table[i + 1] = owned;
+        if (ActorBase* owned = actor.getOwned(i)) {
+            detail::pushObject(L, owned);
+            lua_rawseti(L, -2, i + 1);
+        }
+    lua_pop(L, 1);
     return table;
 }
 

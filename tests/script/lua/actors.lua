@@ -190,6 +190,28 @@ function tests.owned_lists_keep_their_slots_until_the_purge()
   expect_eq(ActorBase():getRoot(), nil, "getRoot without owner")
 end
 
+function tests.get_all_owned_gives_what_get_owned_gives()
+  local game = (function() start_engine() return test_engine:pushGame(Game()) end)()
+  local game_scene = game:getScene()
+  local a, b = game_scene:spawn(ActorBase()), game_scene:spawn(SpriteActor())
+  a.mark = "a"
+  local all = game_scene:getAllOwned()
+  assert(rawequal(all[1], a) and rawequal(all[2], b), "a script-made actor's own value")
+  expect_eq(all[1].mark, "a")
+  b.location = v3f(1, 2, 3)
+  all[2].location = v3f(4, 5, 6)
+  assert(b.location == v3f(4, 5, 6))
+  -- Engine-made actors (the scene under the game's root), checked once the
+  -- engine has deleted them.
+  local engine_made = game_scene:getOwner():getAllOwned()
+  assert(engine_made[1] == game_scene)
+  test_engine:popGame()
+  run_frames(1, FRAME)
+  expect_error(function() return engine_made[1].location end, "attempt to use a deleted")
+  expect_error(function() engine_made[1].location = v3f() end, "attempt to use a deleted")
+  expect_error(function() return all[2].location end, "attempt to use a deleted SpriteActor")
+end
+
 function tests.get_owned_indexes_are_checked()
   local parent = ActorBase()
   local child = parent:spawn(ActorBase())
