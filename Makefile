@@ -14,15 +14,23 @@ TEST_ENV = SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null AVAHI_COMPAT_NOWARN=1 \
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-.PHONY: all deps build build-asan test test-normal test-asan run bench fuzz format clean
+.PHONY: all deps build build-tests build-asan test test-normal test-asan run bench fuzz format clean
 
 all: build
 
 deps:
 	@bash scripts/deps.sh
 
+CONFIGURE_NORMAL = cmake -S . -B build $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+
+# The normal build with the benchmarks; build-tests leaves them out (the
+# tests need none of them).
 build: deps
-	@cmake -S . -B build $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@$(CONFIGURE_NORMAL)
+	@cmake --build build -j $(JOBS) --target all zv_benches
+
+build-tests: deps
+	@$(CONFIGURE_NORMAL)
 	@cmake --build build -j $(JOBS)
 
 build-asan: deps
@@ -30,7 +38,7 @@ build-asan: deps
 	    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DZV_SANITIZE=ON >/dev/null
 	@cmake --build build-asan -j $(JOBS)
 
-test-normal: build
+test-normal: build-tests
 	@echo "== tests: normal build"
 	@mkdir -p build/test-home/run && chmod 700 build/test-home/run
 	@env $(call TEST_ENV,build) ctest --test-dir build --output-on-failure -j $(JOBS)

@@ -7,6 +7,16 @@ target_compile_options(zv_options INTERFACE
   -ffp-contract=off -fno-fast-math)
 target_include_directories(zv_options INTERFACE ${CMAKE_SOURCE_DIR}/src)
 
+# Links go through lld (scripts/debian-packages.txt): every test program links
+# the static libraries of the layers it tests, and GNU ld took several seconds
+# of CPU for each of the hundred-odd programs, more with the sanitizers.
+find_program(ZV_LLD ld.lld)
+if(ZV_LLD)
+  add_link_options(-fuse-ld=lld)
+else()
+  message(WARNING "ld.lld not found (Debian package lld): linking with the default linker, slowly")
+endif()
+
 # libFuzzer targets come with clang's sanitizer build.
 set(ZV_FUZZ OFF)
 if(ZV_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")

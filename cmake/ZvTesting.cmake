@@ -17,10 +17,47 @@ include(GoogleTest)
 
 set(ZV_TEST_RESULTS ${CMAKE_BINARY_DIR}/test-results)
 
+# Test programs are compiled with line tables only (-g1): a debugger's
+# backtrace and the sanitizers' reports still name the file and line of every
+# frame, and the objects and links are a good deal cheaper than with full
+# debug information. The libraries under test keep their full -g.
+set(ZV_TEST_COMPILE_OPTIONS -g1)
+
+# zv_add_test_pch(VAR NAME LIBS libs... [LUABIND]): an object target NAME
+# that precompiles the headers every test program includes (GoogleTest and
+# the standard library; luabind with LUABIND), compiled with exactly the flags
+# of a test program linking `libs`, so those programs can reuse its header
+# (zv_add_test(... PCH NAME)) instead of parsing them again, one at a time.
+# Sets VAR to NAME, or to nothing where a precompiled header does not pay:
+# with GCC, loading one that holds only GoogleTest and the standard library
+# costs a test program about what parsing them does (clang's saves about a
+# third of its compile time; luabind's saves most of it with both).
+function(zv_add_test_pch var pch)
+  cmake_parse_arguments(P "LUABIND" "" "LIBS" ${ARGN})
+  set(${var} "" PARENT_SCOPE)
+  if(NOT P_LUABIND AND NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    return()
+  endif()
+  add_library(${pch} OBJECT ${CMAKE_SOURCE_DIR}/tests/support/PrecompiledHeaders.cpp)
+  target_link_libraries(${pch} PRIVATE zv_options ${P_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_compile_options(${pch} PRIVATE ${ZV_TEST_COMPILE_OPTIONS})
+  set(headers <gtest/gtest.h> <algorithm> <cstdint> <cstring> <fstream> <functional>
+      <map> <memory> <sstream> <string> <utility> <vector>)
+  if(P_LUABIND)
+    list(APPEND headers <luabind/luabind.hpp>)
+  endif()
+  target_precompile_headers(${pch} PRIVATE ${headers})
+  set(${var} ${pch} PARENT_SCOPE)
+endfunction()
+
 function(zv_add_test name)
-  cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "PCH" "LIBS" ${ARGN})
   add_executable(${name} ${T_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE zv_options ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_compile_options(${name} PRIVATE ${ZV_TEST_COMPILE_OPTIONS})
+  if(T_PCH)
+    target_precompile_headers(${name} REUSE_FROM ${T_PCH})
+  endif()
   if(ZV_SANITIZE)
     add_test(NAME ${name}
       COMMAND ${name} --gtest_output=xml:${ZV_TEST_RESULTS}/${name}.xml)

@@ -244,7 +244,9 @@ TEST_F(WindowInputTest, DeeplyNestedWindowsTakeATouchWithoutRecursion) {
         auto* window = new Window;
         window->size = V2(i < kDepth - 1 ? 1e9f : 2.0f, 2.0f);
         window->location = V3(i == 0 ? 0.0f : 1.0f, 0, 0);
-        if (i < kDepth - 1) ASSERT_TRUE(chain[i + 1]->setOwner(window));
+        if (i < kDepth - 1) {
+            ASSERT_TRUE(chain[i + 1]->setOwner(window));
+        }
         chain[i] = window;
     }
     ASSERT_TRUE(chain.front()->setOwner(top));
