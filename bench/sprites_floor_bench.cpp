@@ -9,9 +9,11 @@
 // seeded with 7, as Lua's math.random is). No engine, no script: every
 // frame the main thread moves the sprites, writes their corners into one
 // client-side array (two floats of position and two of texture coordinates
-// per corner, four corners a quad) and draws it with one call.
+// per corner, four corners a quad) and draws it with one call: two
+// triangles a quad through 16-bit indices made once (on Mesa's llvmpipe
+// the driver's own work for that is about a fifth less than for GL_QUADS).
 //
-//   sprites_floor_bench [--sprites N] [--warmup S] [--seconds S]
+//   sprites_floor_bench [--sprites N (up to 16384)] [--warmup S] [--seconds S]
 //                       [--no-allocator-tuning] [--present-at-once]
 //
 // Without arguments (as `make bench` runs it) it runs 1,000 sprites for a
@@ -67,7 +69,7 @@ bool parse(int argc, char** argv, Options& o) {
         else
             return false;
     }
-    return o.sprites > 0 && o.seconds > 0.0;
+    return o.sprites > 0 && o.sprites <= 16384 && o.seconds > 0.0;
 }
 
 // Lua's math.random() of the build's 4-byte float numbers.
@@ -171,6 +173,15 @@ int run(const Options& o) {
         s.spin = 30 + luaRandom() * 150;
     }
     std::vector<float> corners(sprites.size() * 16);
+    // Two triangles per quad; 16-bit indices, so one draw takes up to
+    // 16,384 sprites.
+    std::vector<GLushort> indices;
+    indices.reserve(sprites.size() * 6);
+    for (size_t k = 0; k < sprites.size(); ++k) {
+        const GLushort b = GLushort(4 * k);
+        for (GLushort i : {b, GLushort(b + 1), GLushort(b + 2), b, GLushort(b + 2), GLushort(b + 3)})
+            indices.push_back(i);
+    }
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     glVertexPointer(2, GL_FLOAT, 4 * sizeof(float), corners.data());
@@ -191,7 +202,8 @@ int run(const Options& o) {
         const double swapsBefore = swapping;
         presenter.beginOwnDrawing();
         glClear(GL_COLOR_BUFFER_BIT);
-        glDrawArrays(GL_QUADS, 0, GLsizei(4 * sprites.size()));
+        glDrawRangeElements(GL_TRIANGLES, 0, GLuint(4 * sprites.size() - 1), GLsizei(indices.size()),
+                            GL_UNSIGNED_SHORT, indices.data());
         glFlush();
         presenter.finishTurn(!o.presentAtOnce);
         building += b - a;
