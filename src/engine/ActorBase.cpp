@@ -42,6 +42,17 @@ IdCounter& ActorBase::idCounter() {
     return counter;
 }
 
+namespace {
+
+// See purgeableChanges (main thread only, as every actor).
+uint64_t g_purgeableChanges = 0;
+
+} // namespace
+
+uint64_t ActorBase::purgeableChanges() {
+    return g_purgeableChanges;
+}
+
 void* ActorBase::operator new(size_t size) {
     return BlockPool::allocateShared(size);
 }
@@ -57,6 +68,7 @@ ActorBase::~ActorBase() {
     if (m_owner) {
         auto& slots = m_owner->m_owned;
         std::replace(slots.begin(), slots.end(), this, static_cast<ActorBase*>(nullptr));
+        ++g_purgeableChanges;
     }
     for (ActorBase* child : m_owned)
         if (child && child->m_owner == this) child->m_owner = nullptr;
@@ -81,6 +93,7 @@ void ActorBase::destroy() {
     m_inDestroy = true;
     callScriptMember(lua, "destroy", this);
     m_destroyed = true;
+    ++g_purgeableChanges;
     m_inDestroy = false;
     if (outer) {
         outer->levels.push_back({this, 0}); // the walk goes on with this list
@@ -220,6 +233,7 @@ bool ActorBase::setOwner(ActorBase* owner) {
         auto& slots = m_owner->m_owned;
         auto found = std::find(slots.begin(), slots.end(), this);
         if (found != slots.end()) *found = nullptr;
+        ++g_purgeableChanges;
     }
     if (owner) owner->addOwned(this);
     m_owner = owner;
@@ -388,7 +402,9 @@ void ActorBase::deleteOwnedTree(ActorBase* actor) {
 }
 
 void ActorBase::addOwned(ActorBase* actor) {
-    if (actor) m_owned.push_back(actor);
+    if (!actor) return;
+    m_owned.push_back(actor);
+    ++g_purgeableChanges;
 }
 
 bool ActorBase::isSelfOrOwner(const ActorBase* actor) const {

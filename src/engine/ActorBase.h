@@ -189,6 +189,10 @@ public:
     // each destroyed actor with its subtree (descendants first); each list is
     // compacted in one stable pass. Null: nothing.
     static void removeDestroyedOwned(ActorBase* actor);
+    // Moves whenever the purge may find new work anywhere: an actor marked
+    // destroyed, an actor added to an owned list, a slot of one emptied. A
+    // tree purged since it last moved has nothing to purge.
+    static uint64_t purgeableChanges();
     // Deletes every actor below `actor` (descendants before their owners, in
     // list order) and empties its list. No hook runs. Null: nothing.
     static void deleteOwnedTree(ActorBase* actor);

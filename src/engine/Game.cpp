@@ -54,7 +54,15 @@ void Game::destroy() {
 }
 
 void Game::removeDestroyedActors() {
-    ActorBase::removeDestroyedOwned(m_root.get());
+    // A frame that destroyed, added and moved nothing anywhere leaves a tree
+    // purged before it as it was: the walk over every actor is skipped.
+    ActorBase* root = m_root.get();
+    const uint64_t changes = ActorBase::purgeableChanges();
+    if (m_purged && root == m_purgedRoot && changes == m_purgedAtChange) return;
+    m_purged = true;
+    m_purgedRoot = root;
+    m_purgedAtChange = changes;
+    ActorBase::removeDestroyedOwned(root);
 }
 
 void Game::tick(float dt) {

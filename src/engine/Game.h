@@ -16,6 +16,8 @@
 // actor of both trees and runs no script hook; a WeakRef<Game> reads null
 // from then on.
 
+#include <cstdint>
+
 #include "engine/ClassInfo.h"
 #include "engine/ScriptValue.h"
 #include "engine/WeakRef.h"
@@ -55,7 +57,10 @@ public:
     // runs the game's hook again; a call from inside the hook (or from an
     // actor hook it triggers) returns at once. Safe before created.
     virtual void destroy();
-    // The purge of destroyed actors below the root (after rendering).
+    // The purge of destroyed actors below the root (after rendering);
+    // nothing to walk when no actor anywhere was destroyed, added to a list
+    // or taken out of one since this game's last purge of the same root
+    // (ActorBase::purgeableChanges).
     virtual void removeDestroyedActors();
     // The scene tree (dt 0 while isScenePaused), the window tree (dt 0 while
     // isWindowPaused), then the script hook "tick" with dt unless the game
@@ -134,6 +139,11 @@ private:
     WeakRef<Window> m_window;
     bool m_destroyed = false;
     bool m_inDestroy = false;
+    // The last purge: whether there was one, its root and the count of
+    // changes it saw.
+    bool m_purged = false;
+    const ActorBase* m_purgedRoot = nullptr;
+    uint64_t m_purgedAtChange = 0;
 };
 
 } // namespace engine

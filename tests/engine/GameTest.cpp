@@ -486,6 +486,51 @@ TEST_F(GameTest, PurgeDeletesDestroyedActorsOfBothTrees) {
     EXPECT_EQ(kept->getOwner(), game.getScene());
 }
 
+// Quiet frames skip the purge's walk; whatever happens after one is purged
+// all the same: an actor destroyed, a destroyed actor moved in from another
+// tree, an actor deleted directly (its slot emptied), an actor added and
+// then destroyed within one frame.
+TEST_F(GameTest, PurgeAfterQuietFramesStillFindsEveryChange) {
+    struct Case {
+        const char* name;
+        std::function<void(ProbeActor* probe, ActorBase& elsewhere)> change;
+        bool deletedByPurge;
+        int ownedChange; // in the scene's list once purged
+    };
+    const Case cases[] = {
+        {"destroyed", [](ProbeActor* p, ActorBase&) { p->destroy(); }, true, -1},
+        {"destroyed elsewhere, moved in",
+         [this](ProbeActor* p, ActorBase& elsewhere) {
+             p->setOwner(&elsewhere);
+             p->destroy();
+             game.removeDestroyedActors(); // nothing new below this game
+             p->setOwner(game.getScene());
+         },
+         true, -1},
+        {"deleted directly", [](ProbeActor* p, ActorBase&) { delete p; }, false, -1},
+        {"added and destroyed",
+         [this](ProbeActor*, ActorBase&) { spawnProbe(game.getScene())->destroy(); }, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ActorBase elsewhere;
+        ProbeActor* probe = spawnProbe(game.getScene());
+        game.removeDestroyedActors();
+        game.removeDestroyedActors(); // a quiet frame
+        const int owned = game.getScene()->getNumOwned();
+        deleted.clear();
+        c.change(probe, elsewhere);
+        const size_t deletedBefore = deleted.size();
+        game.removeDestroyedActors();
+        EXPECT_EQ(deleted.size() - deletedBefore, c.deletedByPurge ? 1u : 0u);
+        EXPECT_EQ(game.getScene()->getNumOwned(), owned + c.ownedChange);
+        for (int i = 0; i < game.getScene()->getNumOwned(); ++i) {
+            const ActorBase* left = game.getScene()->getOwned(i);
+            EXPECT_TRUE(left && !left->isDestroyed());
+        }
+    }
+}
+
 TEST_F(GameTest, PurgedSceneActorLeavesTheGameRunningWithoutIt) {
     ProbeActor* child = spawnProbe(game.getScene());
     const engine::WeakRef<ActorBase> childRef(child);
