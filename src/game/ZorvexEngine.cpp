@@ -13,9 +13,18 @@ ZorvexEngine& ZorvexEngine::get() {
 }
 
 void ZorvexEngine::initialize() {
-    lua::doString("require 'engine'");
-    engine::class_base* self = this;
-    lua::callTableFunction("engine", "bindEngine", self, kEdition);
+    m_startFailure.clear();
+    if (lua::state) {
+        const bool loaded = lua::doString("require 'engine'");
+        if (!loaded) m_startFailure = "the engine script could not be loaded: " + lua::lastError();
+        const unsigned long reportsBefore = lua::errorCount();
+        engine::class_base* self = this;
+        const bool bound = lua::callTableFunction("engine", "bindEngine", self, kEdition);
+        if (loaded && !bound)
+            m_startFailure = lua::errorCount() != reportsBefore
+                                 ? "engine.bindEngine failed: " + lua::lastError()
+                                 : "the engine script has no function engine.bindEngine";
+    }
     engine::Engine::initialize();
 }
 

@@ -6,6 +6,8 @@
 // The process has one instance, reached through get() by the host program;
 // tests may construct their own. Main thread only; nothing throws.
 
+#include <string>
+
 #include "engine/Engine.h"
 
 namespace zv {
@@ -30,10 +32,22 @@ public:
     //    field "bindEngine" is a function; anything else calls nothing and
     //    logs nothing. The script gets a reference it does not own. A script
     //    error is reported and logged, and start-up goes on.
+    //    Either way startFailure() then says whether the game's script started.
     // 3. engine::Engine::initialize (delta_time_cap 1/60 s, the clock's
     //    reading, the script hook "initialize").
     // Without a Lua state steps 1 and 2 do nothing.
     void initialize() override;
+
+    // Why the last initialize did not start the game's script, with the
+    // script's error where there was one: "the engine script could not be
+    // loaded: <error>", "engine.bindEngine failed: <error>" or "the engine
+    // script has no function engine.bindEngine". Empty when the module loaded
+    // and its binder returned, before any initialize, and without a Lua
+    // state (nothing was tried).
+    const std::string& startFailure() const { return m_startFailure; }
+
+private:
+    std::string m_startFailure;
 };
 
 } // namespace zv

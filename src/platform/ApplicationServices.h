@@ -66,7 +66,9 @@ public:
     virtual bool initializeLua() = 0;
     virtual void startAudio() = 0;
     virtual void startUserData() = 0;
-    virtual void engineInitialize() = 0;
+    // Empty when the game's script started, else why it did not (the
+    // engine's startFailure).
+    virtual std::string engineInitialize() = 0;
     virtual void engineCreated() = 0;
     virtual void subscribeGameEvents(GameAppDelegate* delegate) = 0;
     virtual void unsubscribeGameEvents(GameAppDelegate* delegate) = 0;

@@ -71,9 +71,14 @@ void GameAppDelegate::applicationDidFinishLaunching() {
     s.startAudio();
     s.startUserData();
     if (haveLua) {
-        s.engineInitialize();
+        const std::string failure = s.engineInitialize();
         s.engineCreated();
+        if (!failure.empty()) {
+            m_runsAGame = false;
+            s.reportError("no game runs: " + failure);
+        }
     } else {
+        m_runsAGame = false;
         s.reportError("the Lua state could not be set up: the game's scripts do not run");
     }
     // 10-12.

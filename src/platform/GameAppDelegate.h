@@ -87,6 +87,10 @@ public:
     bool isFullscreen() const { return m_fullscreenOn; }
     bool goesFullscreenOnActive() const { return m_goFullscreenOnActive; }
     bool isStarted() const { return m_started; }
+    // False once start-up has found that no game can run: no Lua state, or
+    // the game's script did not start (both told through reportError). The
+    // program then ends with a status that says so.
+    bool runsAGame() const { return m_runsAGame; }
     const Rect& lastViewFrame() const { return m_lastViewFrame; }
 
 private:
@@ -100,6 +104,7 @@ private:
     bool m_fullscreenOn = false;
     bool m_goFullscreenOnActive = false;
     bool m_started = false;
+    bool m_runsAGame = true;
     bool m_subscribed = false;
     Rect m_lastViewFrame;
     std::vector<std::string> m_pending;

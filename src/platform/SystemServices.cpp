@@ -17,10 +17,10 @@
 #include "platform/GameWindow.h"
 #include "platform/RunLoop.h"
 #include "platform/UrlOpener.h"
-#include "system/UserDefaults.h"
-#include "sound/DesktopAudio.h"
 #include "resources/Files.h"
 #include "script/LuaState.h"
+#include "sound/DesktopAudio.h"
+#include "system/UserDefaults.h"
 
 namespace platform {
 
@@ -167,8 +167,10 @@ void SystemServices::startUserData() {
     zv::UserData::get();
 }
 
-void SystemServices::engineInitialize() {
-    zv::ZorvexEngine::get().initialize();
+std::string SystemServices::engineInitialize() {
+    zv::ZorvexEngine& engine = zv::ZorvexEngine::get();
+    engine.initialize();
+    return engine.startFailure();
 }
 
 void SystemServices::engineCreated() {

@@ -50,7 +50,7 @@ public:
     bool initializeLua() override;
     void startAudio() override;
     void startUserData() override;
-    void engineInitialize() override;
+    std::string engineInitialize() override;
     void engineCreated() override;
     void subscribeGameEvents(GameAppDelegate* delegate) override;
     void unsubscribeGameEvents(GameAppDelegate* delegate) override;

@@ -14,13 +14,13 @@ extern "C" {
 }
 #include <luabind/luabind.hpp>
 
+#include "engine/AddressSanitizer.h"
 #include "engine/DebugLog.h"
 #include "engine/DeferredDeletion.h"
 #include "resources/Files.h"
 #include "script/EvtModule.h"
 #include "script/InstanceOperators.h"
 #include "script/JsonModule.h"
-#include "engine/AddressSanitizer.h"
 #include "script/LuaBlockPool.h"
 #include "script/LuaCallbackInfo.h"
 #include "script/LuaScriptCaller.h"
@@ -80,6 +80,9 @@ struct ErrorEcho {
     bool exitHooked = false;
     std::string last;
     unsigned long repeats = 0;
+    // Every report, written or not (lastError, errorCount).
+    std::string latest;
+    unsigned long reports = 0;
 
     void writeRepeats() {
         if (repeats > 0)
@@ -341,7 +344,8 @@ bool bindCoreModules(lua_State* L) {
     const bool registered = lua_pcall(L, 0, 0, 0) == 0;
     if (!registered) {
         const char* message = lua_tostring(L, -1);
-        std::fprintf(stderr, "lua::bindCoreModules: %s\n", message ? message : "a registration failed");
+        std::fprintf(stderr, "lua::bindCoreModules: %s\n",
+                     message ? message : "a registration failed");
     }
     lua_settop(L, top);
     if (!registered) return false;
@@ -456,7 +460,10 @@ bool doString(const char* chunk) {
 
 void reportError(const char* message) {
     if (!message) message = "";
-    ErrorEcho::echo().write(message);
+    ErrorEcho& echo = ErrorEcho::echo();
+    echo.latest = message;
+    ++echo.reports;
+    echo.write(message);
     if (g_publishingError) {
         dbg::print("%s", message);
         return;
@@ -472,6 +479,14 @@ void reportError(const char* message) {
         heard = publish("onLuaError", message);
     }
     if (!heard) dbg::print("%s", message);
+}
+
+std::string lastError() {
+    return ErrorEcho::echo().latest;
+}
+
+unsigned long errorCount() {
+    return ErrorEcho::echo().reports;
 }
 
 bool setErrorEcho(bool on) {

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <string>
 
 extern "C" {
 #include <lua.h>
@@ -74,6 +75,12 @@ int callProtected(lua_State* L, Handler handler, ProtectedBody body, void* data)
 // is counted instead, and the count is written ("script error: last message
 // repeated N times") before the next different message and at exit.
 void reportError(const char* message);
+
+// The text of the latest report (empty before any) and the number of reports
+// made so far: what a caller that ran a script tells its own user when the
+// script failed.
+std::string lastError();
+unsigned long errorCount();
 
 // Turns the standard-error copy of reportError on (the default) or off (a
 // fuzzer that raises thousands of errors); the pending count is written

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include <luabind/luabind.hpp>
@@ -34,25 +35,36 @@ protected:
 // Anything but a table holding a real function: nothing is called, nothing
 // is logged, and the engine initialises itself all the same. A module that
 // cannot be required is reported once (as any failing chunk) and changes
-// nothing else.
+// nothing else. Either way the game's script did not start, and the
+// engine's start failure says why, with the script's own error where there
+// was one.
 TEST_F(ZorvexEngineTest, GlobalsThatAreNoBinderCallNothingAndTheEngineStillInitialises) {
     struct Case {
         const char* name;
         const char* script; // null: no module "engine" at all
         size_t reports;
+        const char* failure; // what the start failure begins with
+        const char* error;   // and holds after it
     };
+    const char* const noBinder = "the engine script has no function engine.bindEngine";
+    const char* const notLoaded = "the engine script could not be loaded: ";
     const Case cases[] = {
-        {"table without bindEngine", "engine = { other = function() called = true end }", 0},
+        {"table without bindEngine", "engine = { other = function() called = true end }", 0,
+         noBinder, ""},
         {"bindEngine a callable table",
-         "engine = { bindEngine = setmetatable({}, {__call = function() called = true end}) }", 0},
-        {"bindEngine a string", "engine = { bindEngine = 'bindEngine' }", 0},
-        {"engine a function", "engine = function() called = true end", 0},
-        {"engine a string", "engine = 'bindEngine'", 0},
-        {"engine not set", "local engine = { bindEngine = function() called = true end }", 0},
-        {"no module", nullptr, 1},
-        {"module does not compile", "engine = {", 1},
+         "engine = { bindEngine = setmetatable({}, {__call = function() called = true end}) }", 0,
+         noBinder, ""},
+        {"bindEngine a string", "engine = { bindEngine = 'bindEngine' }", 0, noBinder, ""},
+        {"engine a function", "engine = function() called = true end", 0, noBinder, ""},
+        {"engine a string", "engine = 'bindEngine'", 0, noBinder, ""},
+        {"engine not set", "local engine = { bindEngine = function() called = true end }", 0,
+         noBinder, ""},
+        {"no module", nullptr, 1, notLoaded, "module 'engine' not found"},
+        {"module does not compile", "engine = {", 1, notLoaded,
+         "engine.lua\"]:1: unexpected symbol"},
         {"module raises before binding",
-         "error('not today')\nengine = { bindEngine = function() called = true end }", 1},
+         "error('not today')\nengine = { bindEngine = function() called = true end }", 1, notLoaded,
+         "engine.lua\"]:1: not today"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -69,6 +81,9 @@ TEST_F(ZorvexEngineTest, GlobalsThatAreNoBinderCallNothingAndTheEngineStillIniti
         EXPECT_FALSE(logged("lua runtime error"));
         EXPECT_EQ(fresh.delta_time_cap, kCap);
         EXPECT_EQ(fresh.getLastFrameTime(), 2.5);
+        const std::string failure = fresh.startFailure();
+        EXPECT_EQ(failure.rfind(c.failure, 0), 0u) << failure;
+        EXPECT_NE(failure.find(c.error, std::strlen(c.failure)), std::string::npos) << failure;
         lua::shutdown();
     }
 }
@@ -77,6 +92,7 @@ TEST_F(ZorvexEngineTest, WithoutALuaStateTheEngineStillInitialises) {
     engine.initialize();
     EXPECT_EQ(engine.delta_time_cap, kCap);
     EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(engine.startFailure(), "") << "nothing was tried";
 }
 
 // Two arguments, no self: the engine object (typed as the game's engine,
@@ -103,6 +119,7 @@ end
     EXPECT_EQ(globalObject<engine::Engine>("initializedWith"), &engine);
     EXPECT_EQ(engine.delta_time_cap, kCap);
     EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(engine.startFailure(), "");
 
     engine.created();
     run("exactly = ZorvexEngine.exact_cast(first) ~= nil\n"
@@ -134,6 +151,7 @@ end
     EXPECT_TRUE(logged("lua runtime error"));
     EXPECT_EQ(engine.delta_time_cap, kCap);
     EXPECT_EQ(global("initialized"), "true");
+    EXPECT_EQ(engine.startFailure(), "engine.bindEngine failed: " + errors[0]);
 }
 
 TEST_F(ZorvexEngineTest, ProcessEngineIsOneEngineOfTheGameClass) {

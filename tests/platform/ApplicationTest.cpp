@@ -2,7 +2,8 @@
 // under SDL's offscreen driver, driven by scripted input and checked from
 // its screenshots and files: the title menu draws, a click on the play
 // button starts a round, the score counts up, a rock ends the round, the
-// menu comes back, the best score is saved and the next run reads it back. Every run is bounded by --frames and a time limit.
+// menu comes back, the best score is saved and the next run reads it back. Every run is bounded by
+// --frames and a time limit.
 //
 // The window is 480 x 640 over the scripts' 300 x 400 world, so a world
 // point (x, y) is window pixel (150 + x, 200 - y) * 1.6 counted from the
@@ -17,11 +18,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -69,8 +72,8 @@ protected:
         }
         env.push_back("XDG_CONFIG_HOME=" + (home / "config").string());
         env.push_back("XDG_DATA_HOME=" + (home / "data").string());
-        args.insert(args.begin(), ZV_APPLICATION);
-        std::string program = ZV_APPLICATION;
+        args.insert(args.begin(), application);
+        std::string program = application;
         if (x11) {
             env.push_back("LSAN_OPTIONS=suppressions=" ZV_REFERENCE_DIR "/../x11-leaks.supp");
             program = "xvfb-run";
@@ -78,13 +81,14 @@ protected:
             // two runs that start at once from the same number can pick the
             // same one, so each test process starts from its own.
             const std::string first = std::to_string(100 + getpid() % 800);
-            args.insert(args.begin(),
-                        {program, "-a", "-n", first, "-s", "-screen 0 1280x1024x24"});
+            args.insert(args.begin(), {program, "-a", "-n", first, "-s", "-screen 0 1280x1024x24"});
         }
         std::vector<char*> argv, envp;
-        for (std::string& a : args) argv.push_back(a.data());
+        for (std::string& a : args)
+            argv.push_back(a.data());
         argv.push_back(nullptr);
-        for (std::string& e : env) envp.push_back(e.data());
+        for (std::string& e : env)
+            envp.push_back(e.data());
         envp.push_back(nullptr);
         // Its standard error goes to a file the test reads (errors()).
         posix_spawn_file_actions_t actions;
@@ -145,9 +149,9 @@ protected:
         auto close = [&](int a, int b) { return a - b <= tolerance && b - a <= tolerance; };
         if (close(got.r, want.r) && close(got.g, want.g) && close(got.b, want.b))
             return testing::AssertionSuccess();
-        return testing::AssertionFailure() << got.r << "," << got.g << "," << got.b
-                                           << " instead of " << want.r << "," << want.g << ","
-                                           << want.b;
+        return testing::AssertionFailure()
+               << got.r << "," << got.g << "," << got.b << " instead of " << want.r << "," << want.g
+               << "," << want.b;
     }
     // How many pixels differ between two pictures inside the window
     // rectangle (x0, y0)-(x1, y1).
@@ -162,7 +166,19 @@ protected:
         return count;
     }
 
+    // Lines of standard error, without their ends.
+    std::vector<std::string> errorLines() const {
+        std::vector<std::string> lines;
+        std::istringstream in(errors());
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+
     fs::path home;
+    // The program run: the real one unless a test runs the one that reads
+    // scripts unverified.
+    std::string application = ZV_APPLICATION;
 };
 
 // The scripts' colours as drawn: the background, and the play button's
@@ -175,10 +191,14 @@ constexpr int kPlayX = 240, kPlayY = 304;
 constexpr int kBestX0 = 100, kBestY0 = 160, kBestX1 = 380, kBestY1 = 210;
 
 TEST_F(ApplicationTest, MenuThenARoundUntilARockEndsItAndTheBestScoreIsKept) {
-    const std::string script = input("3 screenshot " + shot("menu") + "\n"
+    const std::string script = input("3 screenshot " + shot("menu") +
+                                     "\n"
                                      "5 click 240 304\n"
-                                     "40 screenshot " + shot("early") + "\n"
-                                     "100 screenshot " + shot("later") + "\n");
+                                     "40 screenshot " +
+                                     shot("early") +
+                                     "\n"
+                                     "100 screenshot " +
+                                     shot("later") + "\n");
     ASSERT_EQ(run({"--frames", "330", "--input", script, "--screenshot", shot("end")}), 0);
 
     engine::Image menu, early, later, end;
@@ -221,8 +241,7 @@ TEST_F(ApplicationTest, EscapeOnTheMenuQuitsAndTheLaunchIsCounted) {
     std::ifstream in(home / "config" / "zorvex" / "defaults.plist");
     const std::string defaults((std::istreambuf_iterator<char>(in)),
                                std::istreambuf_iterator<char>());
-    EXPECT_NE(defaults.find("<key>__launch_count</key>\n\t<integer>2</integer>"),
-              std::string::npos)
+    EXPECT_NE(defaults.find("<key>__launch_count</key>\n\t<integer>2</integer>"), std::string::npos)
         << defaults;
 }
 
@@ -234,9 +253,9 @@ TEST_F(ApplicationTest, TimeLimitEndsTheRunWhenFramesHaveStopped) {
         SCOPED_TRACE(stop);
         const std::string script = input(stop);
         EXPECT_EQ(run({"--seconds", "2", "--screenshot", shot("end"), "--input", script}, 15), 1);
-        EXPECT_NE(errors().find("no frame drawn at the time limit: " + shot("end") +
-                                " not written"),
-                  std::string::npos)
+        EXPECT_NE(
+            errors().find("no frame drawn at the time limit: " + shot("end") + " not written"),
+            std::string::npos)
             << errors();
         EXPECT_FALSE(fs::exists(shot("end")));
     }
@@ -247,7 +266,7 @@ TEST_F(ApplicationTest, TimeLimitEndsTheRunWhenFramesHaveStopped) {
 TEST_F(ApplicationTest, AMissingManifestOrAnEditedScriptIsToldOnStderr) {
     const fs::path empty = home / "empty";
     fs::create_directories(empty);
-    EXPECT_NE(run({"--resources", empty.string(), "--frames", "3"}, 20), -1);
+    EXPECT_EQ(run({"--resources", empty.string(), "--frames", "3"}, 20), 3) << "no game runs";
     EXPECT_NE(errors().find("no manifest.json in " + empty.string()), std::string::npos)
         << errors();
     EXPECT_NE(errors().find("manifest check failed"), std::string::npos) << errors();
@@ -256,11 +275,152 @@ TEST_F(ApplicationTest, AMissingManifestOrAnEditedScriptIsToldOnStderr) {
     fs::copy(fs::path(ZV_APPLICATION).parent_path() / "Resources", bundle,
              fs::copy_options::recursive);
     std::ofstream(bundle / "lua" / "engine.luc", std::ios::app) << "-- edited\n";
-    EXPECT_NE(run({"--resources", bundle.string(), "--frames", "3"}, 20), -1);
+    EXPECT_EQ(run({"--resources", bundle.string(), "--frames", "3"}, 20), 3) << "no game runs";
     EXPECT_EQ(errors().find("manifest check failed"), std::string::npos) << errors();
     EXPECT_NE(errors().find("lua://engine.luc does not match its built-in digest"),
               std::string::npos)
         << errors();
+}
+
+// A script author's mistakes, as the terminal shows them: every script
+// error on standard error with its chunk, line and message, an error
+// repeated every frame written once and then counted (when it changes and
+// at exit), and a start whose engine script does not load or bind ending
+// with status 3 and the reason. Most bundles are the open-scripts manifest
+// with one engine.lua, run by the program that reads scripts unverified;
+// the last two are the game's own bundle, run by the real program, with
+// one compiled script replaced by its source (not precompiled, so refused).
+TEST_F(ApplicationTest, ScriptErrorsAreOnStandardErrorAndAStartWithoutAGameFails) {
+    struct Case {
+        const char* name;
+        bool shipped;       // the game's own bundle instead of the open one
+        const char* script; // under lua/
+        const char* text;
+        std::vector<std::string> args; // besides --resources
+        int status;
+        std::vector<std::string> lines; // whole lines of standard error, in order
+    };
+    const std::string nilIndex = "[string \"engine.lua\"]:6: ? - [string \"engine.lua\"]:6: "
+                                 "attempt to index local 'cfg' (a nil value)";
+    const std::string tick = "script error: [string \"engine.lua\"]:7: error - "
+                             "[string \"engine.lua\"]:7: ";
+    const std::string badBinder = "[string \"engine.lua\"]:3: ? - [string \"engine.lua\"]:3: "
+                                  "attempt to call method 'nothing' (a nil value)";
+    const Case cases[] = {
+        {"a typo in a created hook",
+         false,
+         "engine.lua",
+         R"lua(engine = {}
+function engine.bindEngine(host)
+  local game = MainGame()
+  game.lua = { created = function(self, game)
+    local cfg = nil
+    local w = cfg.width
+  end }
+  host:pushGame(game)
+end
+)lua",
+         {"--frames", "5"},
+         0,
+         {"script error: " + nilIndex}},
+        // 70 frames give the 50 ticks this needs with room to spare.
+        {"an error in tick every frame",
+         false,
+         "engine.lua",
+         R"lua(engine = {}
+local ticks = 0
+local hooks = {}
+function hooks:tick(game, dt)
+  ticks = ticks + 1
+  local text = ticks <= 40 and 'every frame' or ticks <= 50 and 'then another' or nil
+  if text then error(text) end
+end
+function engine.bindEngine(host)
+  local game = MainGame()
+  game.lua = hooks
+  host:pushGame(game)
+end
+)lua",
+         {"--frames", "70"},
+         0,
+         {tick + "every frame", "script error: last message repeated 39 times",
+          tick + "then another", "script error: last message repeated 9 times"}},
+        // Without a limit: the run ends once the window has shown.
+        {"an engine script that does not compile",
+         false,
+         "engine.lua",
+         "engine = {\n",
+         {},
+         3,
+         {"script error: error loading module 'engine' from file 'engine.lua':",
+          "\t[string \"engine.lua\"]:2: unexpected symbol near '<eof>'",
+          "zorvex: no game runs: the engine script could not be loaded: error loading module "
+          "'engine' from file 'engine.lua':"}},
+        // With a limit far away: the run ends at once.
+        {"a failing bindEngine",
+         false,
+         "engine.lua",
+         "engine = {}\nfunction engine.bindEngine(host)\n  host:nothing()\nend\n",
+         {"--seconds", "600"},
+         3,
+         {"script error: " + badBinder,
+          "zorvex: no game runs: engine.bindEngine failed: " + badBinder}},
+        {"the game's engine script not precompiled",
+         true,
+         "engine.lua",
+         "engine = {}\n",
+         {"--frames", "5"},
+         3,
+         {"engine::Files: lua://engine.lua does not match its built-in digest: refused",
+          "script error: [string \"require 'engine'\"]:1: module 'engine' not found:",
+          "zorvex: no game runs: the engine script could not be loaded: "
+          "[string \"require 'engine'\"]:1: module 'engine' not found:"}},
+        {"the game's menu script not precompiled, so bindEngine fails",
+         true,
+         "platform/mac/main.lua",
+         "return {}\n",
+         {"--frames", "5"},
+         3,
+         {"engine::Files: lua://platform/mac/main.lua does not match its built-in digest: refused",
+          "script error: engine.lua:52: require - engine.lua:52: module 'platform.mac.main' not "
+          "found:",
+          "zorvex: no game runs: engine.bindEngine failed: engine.lua:52: require - "
+          "engine.lua:52: module 'platform.mac.main' not found:"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The bundle: its manifest and scripts, and the case's script in
+        // place of any compiled one of the same name.
+        const fs::path bundle = home / "bundle";
+        fs::remove_all(bundle);
+        if (c.shipped) {
+            fs::copy(fs::path(ZV_APPLICATION).parent_path() / "Resources", bundle,
+                     fs::copy_options::recursive);
+        } else {
+            fs::create_directories(bundle / "lua");
+            fs::copy_file(ZV_OPEN_SCRIPTS_MANIFEST, bundle / "manifest.json");
+        }
+        const fs::path script = bundle / "lua" / c.script;
+        fs::remove(fs::path(script).replace_extension(".luc"));
+        std::ofstream(script) << c.text;
+        application = c.shipped ? ZV_APPLICATION : ZV_OPEN_SCRIPTS_APPLICATION;
+
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin(), {"--resources", bundle.string()});
+        EXPECT_EQ(run(args, 30), c.status);
+        const std::vector<std::string> lines = errorLines();
+        auto next = lines.begin();
+        for (const std::string& want : c.lines) {
+            next = std::find(next, lines.end(), want);
+            ASSERT_NE(next, lines.end()) << "missing, or out of order: " << want << "\n"
+                                         << errors();
+            ++next;
+        }
+        // A counted message is written once.
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), c.lines.front()), 1) << errors();
+        const bool told = errors().find("no game runs") != std::string::npos;
+        EXPECT_EQ(told, c.status != 0) << errors();
+    }
 }
 
 // On a real X server (Xvfb): the window's picture matches a kept picture
@@ -328,8 +488,12 @@ TEST_F(ApplicationTest, TerminationSignalEndsTheRunLikeClosingTheWindow) {
 
 TEST_F(ApplicationTest, RefusesArgumentsItDoesNotUnderstand) {
     const std::vector<std::vector<std::string>> refused = {
-        {"--frames", "0"},      {"--frames", "3x"}, {"--seconds", "-1"},
-        {"--screenshot", "x"},  {"--screenshot"},   {"--colour"},
+        {"--frames", "0"},
+        {"--frames", "3x"},
+        {"--seconds", "-1"},
+        {"--screenshot", "x"},
+        {"--screenshot"},
+        {"--colour"},
         {"--input", "/nonexistent/input.txt"},
     };
     for (const auto& args : refused)

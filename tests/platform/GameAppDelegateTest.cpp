@@ -121,6 +121,41 @@ TEST_F(GameAppDelegateTest, WithoutALuaStateTheEngineStepsAreSkipped) {
     EXPECT_TRUE(delegate.isStarted());
 }
 
+// Whether a game can run: told once on standard error with the reason,
+// start-up still completes (the window shows), and the program reads the
+// answer for its exit status.
+TEST_F(GameAppDelegateTest, AStartThatRunsNoGameSaysWhy) {
+    struct Case {
+        const char* name;
+        bool luaWorks;
+        const char* startFailure;
+        Calls errors;
+    };
+    const Case cases[] = {
+        {"the game's script started", true, "", {}},
+        {"the script failed",
+         true,
+         "engine.bindEngine failed: engine.lua:3: boom",
+         {"no game runs: engine.bindEngine failed: engine.lua:3: boom"}},
+        {"no Lua state",
+         false,
+         "",
+         {"the Lua state could not be set up: the game's scripts do not run"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingServices fresh;
+        fresh.luaWorks = c.luaWorks;
+        fresh.startFailure = c.startFailure;
+        GameAppDelegate starting(fresh);
+        starting.applicationDidFinishLaunching();
+        EXPECT_EQ(fresh.errors, c.errors);
+        EXPECT_EQ(starting.runsAGame(), c.errors.empty());
+        EXPECT_TRUE(starting.isStarted());
+        EXPECT_EQ(fresh.count("setEngine"), 1);
+    }
+}
+
 TEST_F(GameAppDelegateTest, ToggleStoresTheModeReached) {
     start();
     delegate.toggleFullscreen();

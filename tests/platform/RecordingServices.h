@@ -1,7 +1,8 @@
 #pragma once
 // ApplicationServices that record every call by name, in order, with
 // in-memory preferences and a screen (the one holding the window), window
-// and view whose frames the test sets. Answers (manifest check, Lua state, fullscreen) are settable.
+// and view whose frames the test sets. Answers (manifest check, Lua state, fullscreen) are
+// settable.
 
 #include <map>
 #include <string>
@@ -26,6 +27,7 @@ public:
     platform::Rect view{0, 0, 480, 640};
     bool manifestMatches = true;
     bool luaWorks = true;
+    std::string startFailure; // what engineInitialize answers
     bool fullscreenWorks = true;
     bool fullscreen = false;
     std::string title = "Zorvex";
@@ -41,7 +43,8 @@ public:
     }
     int count(const std::string& name) const {
         int n = 0;
-        for (const std::string& c : calls) n += c == name;
+        for (const std::string& c : calls)
+            n += c == name;
         return n;
     }
 
@@ -111,7 +114,10 @@ public:
     }
     void startAudio() override { calls.push_back("audio"); }
     void startUserData() override { calls.push_back("userData"); }
-    void engineInitialize() override { calls.push_back("initialize"); }
+    std::string engineInitialize() override {
+        calls.push_back("initialize");
+        return startFailure;
+    }
     void engineCreated() override { calls.push_back("created"); }
     void subscribeGameEvents(platform::GameAppDelegate*) override { calls.push_back("subscribe"); }
     void unsubscribeGameEvents(platform::GameAppDelegate*) override {

@@ -12,6 +12,13 @@
 // comes first); --screenshot saves the frame that ends the run as a PNG
 // file. --input plays a file of scripted input (platform/InputScript.h).
 //
+// Exit status: 0 after a normal run; 1 when a screenshot could not be
+// written; 2 for arguments it does not understand (or an unreadable input
+// file); 3 when no game can run (no Lua state, or the game's script failed
+// to load or to bind), which standard error says with the script's error:
+// the run then ends once the window has shown its first frame, or at once
+// with --frames or --seconds.
+//
 // The window, loop, view and delegate are function-local statics made
 // before anything that holds GL objects, so they outlive the resource
 // caches at exit. Quitting runs no engine, game or Lua teardown.
@@ -205,6 +212,13 @@ int main(int argc, char** argv) {
 
     delegate.applicationDidFinishLaunching();
     window.show();
+    if (!delegate.runsAGame()) {
+        constexpr int kNoGame = 3;
+        if (args.seconds > 0.0 || args.frames > 0) return kNoGame;
+        view.setFrameDrawnHandler([](long) { loop.requestQuit(); });
+        loop.run();
+        return kNoGame;
+    }
 
     // The run ends after its frames or its seconds; with a screenshot the
     // frame drawn at the end is saved first.
