@@ -666,14 +666,16 @@ int queueTouch(lua_State* L) {
 
 // Runs `chunk` in a protected call with no scope open, as a chunk the
 // host runs; what it let go of is deleted afterwards, as the host does. A
-// chunk that does not compile aborts.
+// chunk that does not compile aborts; a load that fails otherwise (the
+// compiler's allocations ran a finaliser that raised) is an ordinary error.
 void run(lua_State* L, const std::string& chunk) {
-    if (luaL_loadbuffer(L, chunk.data(), chunk.size(), "op") != 0) {
+    const int loaded = luaL_loadbuffer(L, chunk.data(), chunk.size(), "op");
+    if (loaded == LUA_ERRSYNTAX) {
         std::fprintf(stderr, "snippet does not compile: %s\n%s\n", chunk.c_str(),
                      lua_tostring(L, -1));
         std::abort();
     }
-    lua_pcall(L, 0, 0, 0);
+    if (loaded == 0) lua_pcall(L, 0, 0, 0);
     lua_settop(L, 0);
     engine::DeferredDeletion::flush();
 }
