@@ -185,6 +185,8 @@ const char* const kChunks[] = {
     "return s.size, s.location, s.rotation",
     "local m = Mover() m.location = v3f(1, 2, 3) m.scale = Vec(4, 5, 6) return m.location, m.scale",
     "local a = ActorBase() a.location = Vec(1, 2, 3) return a.location",
+    "local a = ActorBase() a.location = v3f(v3f(1, 2, 3)) a.scale = v3f(v2f(4, 5)) "
+    "a.rotation = a.location a.color = colorf(1, 1, 1) return a.location, a.scale, a.rotation",
     "local a = ActorBase() a.location = v3f(0/0, 1/0, -1/0) return a.location",
     "local a = ActorBase() local v = v3f(1, 2, 3) a.location = v v.x = 9 return a.location, v",
     "local a = ActorBase() local v = a.location v.x = 9 return a.location, v",
@@ -261,6 +263,11 @@ const char* const kChunks[] = {
     "local v = v3f(1, 2, 3) v.x = 'a'",
     "local v = v3f(1, 2, 3) v.w = 4 return v.w",
     "return type(v3f()), getmetatable(v3f()), getmetatable(ActorBase().location)",
+    // Every value's environment is its class's script table, however made.
+    "local t, u = debug.getfenv(v3f(v3f())), debug.getfenv(v2f(v2f())) "
+    "return t == debug.getfenv(v3f(1, 2, 3)), t == debug.getfenv(v3f()), "
+    "t == debug.getfenv(ActorBase().location), u == debug.getfenv(v2f(1, 2)), "
+    "u == debug.getfenv(SpriteActor().size), t ~= u, t == debug.getfenv(Vec(1, 2, 3))",
     "return v3f(1, 2, 3) + 1",
     "return v3f(1, 2, 3) < v3f(1, 2, 4)",
     "return #v3f(1, 2, 3)",

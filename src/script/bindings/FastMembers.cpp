@@ -149,6 +149,9 @@ enum ClassUpvalue : int { kClassRep, kClassTable, kClassInit, kClassUpvalues };
 struct ClassCall {
     lua_CFunction general; // luabind's __call (it takes no upvalues)
     int count;
+    // The class whose script table is quickClassCall's environment (the last
+    // one), so that its new values need no lua_setfenv.
+    int environmentClass;
     struct Class {
         const void* cls;  // the class_rep
         const void* init; // identity of its quick __init
@@ -172,15 +175,19 @@ int quickClassCall(lua_State* L) {
                                0,
                                nullptr,
                                nullptr,
-                               call.classes[i].cls};
+                               call.classes[i].cls,
+                               i == call.environmentClass};
+        // The class's __init is still the quick one and it has no
+        // __finalize (quietValuesAllowed), both read in one go.
         const int top = lua_gettop(L);
         lua_pushvalue(L, lua_upvalueindex(kInitKey));
         lua_rawget(L, slots.table);
-        const bool quickInit = lua_topointer(L, -1) == call.classes[i].init;
-        lua_pop(L, 1);
-        if (quickInit && quietValuesAllowed(L, slots) &&
-            call.classes[i].construct(L, 2, top - 1, slots))
-            return 1;
+        lua_pushvalue(L, slots.finalizeKey);
+        lua_rawget(L, slots.table);
+        const bool quick =
+            lua_topointer(L, -2) == call.classes[i].init && lua_type(L, -1) == LUA_TNIL;
+        lua_settop(L, top);
+        if (quick && call.classes[i].construct(L, 2, top - 1, slots)) return 1;
         break;
     }
     return call.general(L);
@@ -197,7 +204,7 @@ void installClassCall(lua_State* L, int classes) {
     lua_rawgeti(L, LUA_REGISTRYINDEX, registry->cpp_class());
     auto* call = static_cast<ClassCall*>(lua_newuserdata(L, sizeof(ClassCall)));
     pushStateField(L, kCall);
-    *call = ClassCall{lua_tocfunction(L, -1), count, {}};
+    *call = ClassCall{lua_tocfunction(L, -1), count, count - 1, {}};
     lua_pop(L, 1);
     if (!call->general) luaL_error(L, "quick members: unexpected class metatable");
     pushStateField(L, kQuiet);
@@ -216,6 +223,10 @@ void installClassCall(lua_State* L, int classes) {
         lua_remove(L, -kClassUpvalues - 1);
     }
     lua_pushcclosure(L, &quickClassCall, upvalues);
+    lua_rawgeti(L, classes, count);
+    lua_rawgeti(L, -1, kClassTable + 1);
+    lua_setfenv(L, -3);
+    lua_pop(L, 1);
     lua_setfield(L, -2, "__call");
     lua_pop(L, 1);
 }
@@ -299,11 +310,13 @@ Found find(lua_State* L, const Front::Property& property, int closure) {
     lua_getfenv(L, 1);
     lua_pushvalue(L, 2);
     lua_rawget(L, -2);
-    if (lua_isnil(L, -1) && lua_getmetatable(L, -2)) {
+    lua_CFunction found = lua_tocfunction(L, -1);
+    if (!found && lua_isnil(L, -1) && lua_getmetatable(L, -2)) {
         lua_pushvalue(L, 2);
         lua_rawget(L, -2);
+        found = lua_tocfunction(L, -1);
     }
-    if (lua_tocfunction(L, -1) != &luabind::detail::property_tag) return Found::kOther;
+    if (found != &luabind::detail::property_tag) return Found::kOther;
     lua_getupvalue(L, -1, closure);
     return lua_topointer(L, -1) == (closure == 1 ? property.getter : property.setter)
                ? Found::kQuick

@@ -81,6 +81,12 @@ public:
                       "the instance buffer is not aligned for V");
     }
 
+    // The holder of a quiet instance of V's class (see quietValueOf).
+    static const InlineHolder* in(luabind::detail::object_rep* instance) {
+        return static_cast<const InlineHolder*>(instance->allocate(sizeof(InlineHolder)));
+    }
+    const V& value() const { return m_value; }
+
     std::pair<void*, int> get(luabind::detail::cast_graph const& casts,
                               luabind::detail::class_id target) const override {
         const luabind::detail::class_id id = luabind::detail::registered_class<V>::id;
@@ -121,6 +127,9 @@ struct ValueSlots {
     const void* instancesId = nullptr;
     const void* metatableId = nullptr;
     const void* clsId = nullptr;
+    // The running function's environment is the class's script table: a new
+    // userdata gets it as its environment by itself (lua_newuserdata).
+    bool tableIsEnvironment = false;
 };
 
 // The value class among the upvalues of the running quick function.
@@ -156,8 +165,10 @@ void pushValue(lua_State* L, const V& value, const ValueSlots& slots) {
         new (lua_newuserdata(L, sizeof(object_rep))) object_rep(nullptr, valueClass(L, slots));
     instance->set_instance(new (instance->allocate(sizeof(InlineHolder<V>)))
                                InlineHolder<V>(value));
-    lua_pushvalue(L, slots.table);
-    lua_setfenv(L, -2);
+    if (!slots.tableIsEnvironment) {
+        lua_pushvalue(L, slots.table);
+        lua_setfenv(L, -2);
+    }
     lua_pushvalue(L, slots.metatable);
     lua_setmetatable(L, -2);
 }
@@ -174,18 +185,24 @@ inline bool readNumbers(lua_State* L, int first, int count, float* numbers) {
 
 // The luabind instance at `index`, else null. Where `slots` know luabind's
 // instance metatable, only instances with that one or the quiet one count
-// (a quick path passes the others on to luabind).
-inline luabind::detail::object_rep* instanceAt(lua_State* L, int index, const ValueSlots& slots) {
+// (a quick path passes the others on to luabind); `quiet` then says which.
+inline luabind::detail::object_rep* instanceAt(lua_State* L, int index, const ValueSlots& slots,
+                                               bool* quiet = nullptr) {
+    if (quiet) *quiet = false;
     if (!slots.instances) return luabind::detail::get_instance(L, index);
     if (!lua_getmetatable(L, index)) return nullptr;
     bool known;
+    bool isQuiet;
     if (slots.instancesId) {
         const void* metatable = lua_topointer(L, -1);
-        known = metatable == slots.instancesId || metatable == slots.metatableId;
+        isQuiet = metatable == slots.metatableId;
+        known = isQuiet || metatable == slots.instancesId;
     } else {
-        known = lua_rawequal(L, -1, slots.instances) || lua_rawequal(L, -1, slots.metatable);
+        isQuiet = lua_rawequal(L, -1, slots.metatable) != 0;
+        known = isQuiet || lua_rawequal(L, -1, slots.instances);
     }
     lua_pop(L, 1);
+    if (quiet) *quiet = isQuiet;
     return known ? static_cast<luabind::detail::object_rep*>(lua_touserdata(L, index)) : nullptr;
 }
 
@@ -212,17 +229,29 @@ T* liveObject(lua_State* L, int index, const ValueSlots& slots) {
         castOf(instance, luabind::detail::registered_class<lua::detail::AnyEngineObject>::id);
     if (found.second != 0 || !found.first) return nullptr;
     auto* object = static_cast<engine::class_base*>(found.first);
-    return engine::ClassInfo::isKindOf(object->getClassInfo(), &T::staticClassInfo())
-               ? static_cast<T*>(object)
-               : nullptr;
+    // Whether a class is a kind of T never changes: the last class found to
+    // be one (a scene's objects are mostly of one class) is not asked again.
+    static const engine::ClassInfo* lastKind = nullptr;
+    const engine::ClassInfo* info = object->getClassInfo();
+    if (info == lastKind) return static_cast<T*>(object);
+    if (!engine::ClassInfo::isKindOf(info, &T::staticClassInfo())) return nullptr;
+    lastKind = info;
+    return static_cast<T*>(object);
 }
 
 // The value at `index` when it is an instance of exactly the value class at
 // `slots`, else null.
+//
+// A quiet instance of exactly that class holds an InlineHolder<V> in its
+// buffer: only pushValue and FromNumbers::init give an instance the quiet
+// metatable, and both put the holder there first. Its value is read without
+// the holder's virtual cast.
 template <class V>
 const V* valueAt(lua_State* L, int index, const ValueSlots& slots) {
-    luabind::detail::object_rep* instance = instanceAt(L, index, slots);
+    bool quiet = false;
+    luabind::detail::object_rep* instance = instanceAt(L, index, slots, &quiet);
     if (!instance || instance->crep() != valueClass(L, slots)) return nullptr;
+    if (quiet) return &InlineHolder<V>::in(instance)->value();
     const std::pair<void*, int> found = castOf(instance, luabind::detail::registered_class<V>::id);
     return found.second >= 0 ? static_cast<const V*>(found.first) : nullptr;
 }
