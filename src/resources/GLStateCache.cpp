@@ -72,7 +72,7 @@ void GLStateCache::setColour(const Color<float>& colour) {
 }
 
 void GLStateCache::setTexture(const TextureInstance* instance) {
-    const TextureKey key = keyOf(instance);
+    const TextureBinding key = bindingOf(instance);
     if (m_textureStale || !(key == m_texture)) sendTexture(instance, key);
 }
 
@@ -114,16 +114,16 @@ void GLStateCache::neutralise() {
     setTexture(nullptr);
 }
 
-GLStateCache::TextureKey GLStateCache::keyOf(const TextureInstance* instance) {
-    TextureKey key;
+GLStateCache::TextureBinding GLStateCache::bindingOf(const TextureInstance* instance) {
+    TextureBinding key;
     if (!instance) return key;
     if (isExactly<TextureInstance>(instance)) {
-        key.kind = TextureKey::Shared;
+        key.kind = TextureBinding::Shared;
         key.object = instance->getTexture().get();
         key.wrap = instance->wrap();
         key.filter = instance->filter();
     } else {
-        key.kind = TextureKey::Own;
+        key.kind = TextureBinding::Own;
         key.object = instance;
     }
     return key;
@@ -136,7 +136,7 @@ void GLStateCache::sendColour(const Color<float>& colour) {
     ++m_counts.colour;
 }
 
-void GLStateCache::sendTexture(const TextureInstance* instance, const TextureKey& key) {
+void GLStateCache::sendTexture(const TextureInstance* instance, const TextureBinding& key) {
     m_textureStale = false;
     m_texture = key;
     if (instance) {

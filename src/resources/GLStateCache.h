@@ -80,9 +80,23 @@ public:
     // `vertexColours` (else the current colour applies). The caller points
     // the arrays at its data before each draw. The next setMesh binds again.
     void setBatchArrays(bool vertexColours);
+    // What a texture bind puts into GL: for a plain instance its texture,
+    // wrap and filter; for any other instance the instance itself.
+    struct TextureBinding {
+        enum Kind { None, Shared, Own };
+        Kind kind = None;
+        const void* object = nullptr;
+        int32_t wrap = 0;
+        int32_t filter = 0;
+        bool operator==(const TextureBinding& o) const {
+            return kind == o.kind && object == o.object && wrap == o.wrap && filter == o.filter;
+        }
+    };
+    // The binding of `instance` (null: no texture).
+    static TextureBinding bindingOf(const TextureInstance* instance);
     // Whether two instances put the same binding into GL (null: no texture).
     static bool sameBinding(const TextureInstance* a, const TextureInstance* b) {
-        return keyOf(a) == keyOf(b);
+        return bindingOf(a) == bindingOf(b);
     }
     // Before a custom renderer: colour (0, 0, 0, 0), no mesh, no texture,
     // each sent unless the cache trusts it to be so already; then nothing is
@@ -93,21 +107,8 @@ public:
     void resetCounts() { m_counts = Counts(); }
 
 private:
-    // What a texture bind puts into GL: for a plain instance its texture,
-    // wrap and filter; for any other instance the instance itself.
-    struct TextureKey {
-        enum Kind { None, Shared, Own };
-        Kind kind = None;
-        const void* object = nullptr;
-        int32_t wrap = 0;
-        int32_t filter = 0;
-        bool operator==(const TextureKey& o) const {
-            return kind == o.kind && object == o.object && wrap == o.wrap && filter == o.filter;
-        }
-    };
-    static TextureKey keyOf(const TextureInstance* instance);
     void sendColour(const Color<float>& colour);
-    void sendTexture(const TextureInstance* instance, const TextureKey& key);
+    void sendTexture(const TextureInstance* instance, const TextureBinding& key);
     void sendMesh(Mesh* mesh);
 
     float m_viewport[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
@@ -115,7 +116,7 @@ private:
     bool m_blending = false;
     bool m_depthTest = false;
     Color<float> m_colour{0.0f, 0.0f, 0.0f, 0.0f};
-    TextureKey m_texture;
+    TextureBinding m_texture;
     Mesh* m_mesh = nullptr;
     bool m_batchArrays = false; // the mesh slot holds the batch arrays
     bool m_batchColours = false; // with the colour array on

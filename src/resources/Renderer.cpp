@@ -44,6 +44,13 @@ uint8_t colourByte(float v) {
     return static_cast<uint8_t>(channel(v) * 255.0f + 0.5f);
 }
 
+void colourBytes(const Color<float>& c, uint8_t bytes[4]) {
+    bytes[0] = colourByte(c.r);
+    bytes[1] = colourByte(c.g);
+    bytes[2] = colourByte(c.b);
+    bytes[3] = colourByte(c.a);
+}
+
 // A sort key that is never NaN: NaN counts as +infinity.
 float key(float v) {
     return std::isnan(v) ? std::numeric_limits<float>::infinity() : v;
@@ -126,7 +133,7 @@ void Renderer::renderTree(const Game& game, ActorBase* root, Camera* camera) {
     m_blended.clear();
     collect(depthOn, camera, root, m_opaque, m_blended, viewMatrix(*root, *camera),
             Color<float>(1.0f, 1.0f, 1.0f, 1.0f));
-    sortItems(depthOn, camera, m_opaque, m_blended);
+    sortItems(depthOn, camera, m_opaque, m_blended, &hintFor(root));
 
     if (depthOn) {
         m_cache.setDepthMask(true);
@@ -145,8 +152,28 @@ void Renderer::renderTree(const Game& game, ActorBase* root, Camera* camera) {
     m_blended.clear();
 }
 
+Renderer::SortHint& Renderer::hintFor(const ActorBase* root) {
+    for (SortHint& hint : m_sortHints)
+        if (hint.root == root) return hint;
+    // The pass used longest ago makes way.
+    std::swap(m_sortHints[0], m_sortHints[1]);
+    SortHint& hint = m_sortHints[1];
+    hint.root = root;
+    hint.opaque.clear();
+    hint.blended.clear();
+    return hint;
+}
+
 void Renderer::drawList(const std::vector<RenderItem>& list) {
+    // Items sit in the list in drawing order, their actors and texture
+    // instances wherever they were made: ask for those a few items ahead.
+    constexpr size_t kPrefetchDistance = 4;
     for (size_t i = 0; i < list.size(); ++i) {
+        if (i + 2 * kPrefetchDistance < list.size())
+            prefetchActor(list[i + 2 * kPrefetchDistance].actor);
+        if (i + kPrefetchDistance < list.size())
+            if (const ActorBase* soon = list[i + kPrefetchDistance].actor)
+                __builtin_prefetch(soon->getTexture());
         if (m_batching && addToRun(list[i])) continue;
         drawRun();
         const ActorBase* actor = list[i].actor;
@@ -173,42 +200,59 @@ bool Renderer::addToRun(const RenderItem& item) {
     if (!(item.colour.a > 0.0f)) return true;
     const auto* texture = kindCast<TextureInstance>(actor->getTexture());
     const Color<float>& c = item.colour;
-    if (m_runItems > 0 && texture != m_runTexture &&
-        !GLStateCache::sameBinding(texture, m_runTexture))
-        drawRun();
+    if (m_runItems > 0 && texture != m_runTexture) {
+        // Instances of one texture with the same modes bind alike: the
+        // run's binding is worked out once, each item's once.
+        if (!(GLStateCache::bindingOf(texture) == m_runBinding)) drawRun();
+    }
     if (m_runItems == 0) {
         m_runColour = c;
         m_runOneColour = true;
+        m_runBinding = GLStateCache::bindingOf(texture);
     } else if (m_runOneColour && c != m_runColour) {
+        // From here on the vertices' colours are read: those of the run so
+        // far are its one colour.
         m_runOneColour = false;
+        uint8_t bytes[4];
+        colourBytes(m_runColour, bytes);
+        for (size_t v = 0; v < m_runVertexCount; ++v)
+            std::memcpy(m_runVertices[v].colour, bytes, sizeof bytes);
     }
     m_runTexture = texture;
     ++m_runItems;
 
-    const uint16_t base = static_cast<uint16_t>(m_runVertices.size());
-    BatchVertex vertex{};
-    vertex.colour[0] = colourByte(c.r);
-    vertex.colour[1] = colourByte(c.g);
-    vertex.colour[2] = colourByte(c.b);
-    vertex.colour[3] = colourByte(c.a);
+    const size_t base = m_runVertexCount;
+    const size_t vertexCount = data->vertices.size();
+    const size_t indexCount = data->indices.size();
+    if (base + vertexCount > m_runVertices.size())
+        m_runVertices.resize(std::max(base + vertexCount, 2 * m_runVertices.size()));
+    if (m_runIndexCount + indexCount > m_runIndices.size())
+        m_runIndices.resize(std::max(m_runIndexCount + indexCount, 2 * m_runIndices.size()));
+    uint8_t bytes[4] = {0, 0, 0, 0};
+    if (!m_runOneColour) colourBytes(c, bytes);
+    BatchVertex* out = m_runVertices.data() + base;
     for (const StaticMeshVertex& v : data->vertices) {
         const float x = v.position.x, y = v.position.y, z = v.position.z;
-        vertex.position[0] = m[0] * x + m[1] * y + m[2] * z + m[3];
-        vertex.position[1] = m[4] * x + m[5] * y + m[6] * z + m[7];
-        vertex.position[2] = m[8] * x + m[9] * y + m[10] * z + m[11];
-        vertex.texCoords[0] = v.texCoords.x;
-        vertex.texCoords[1] = v.texCoords.y;
-        m_runVertices.push_back(vertex);
+        out->position[0] = m[0] * x + m[1] * y + m[2] * z + m[3];
+        out->position[1] = m[4] * x + m[5] * y + m[6] * z + m[7];
+        out->position[2] = m[8] * x + m[9] * y + m[10] * z + m[11];
+        out->texCoords[0] = v.texCoords.x;
+        out->texCoords[1] = v.texCoords.y;
+        std::memcpy(out->colour, bytes, sizeof bytes);
+        ++out;
     }
+    m_runVertexCount = base + vertexCount;
+    uint16_t* indices = m_runIndices.data() + m_runIndexCount;
     for (uint16_t index : data->indices)
-        m_runIndices.push_back(static_cast<uint16_t>(base + index));
+        *indices++ = static_cast<uint16_t>(base + index);
+    m_runIndexCount += indexCount;
     if (m_runItems == kMaxRunItems) drawRun();
     return true;
 }
 
 void Renderer::drawRun() {
     if (m_runItems == 0) return;
-    if (!m_runIndices.empty()) {
+    if (m_runIndexCount > 0) {
         m_cache.setTexture(m_runTexture);
         m_cache.setBatchArrays(!m_runOneColour);
         if (m_runOneColour) m_cache.setColour(m_runColour);
@@ -220,15 +264,15 @@ void Renderer::drawRun() {
         if (!m_runOneColour) glColorPointer(4, GL_UNSIGNED_BYTE, stride, first->colour);
         glClientActiveTexture(GL_TEXTURE0);
         glTexCoordPointer(2, GL_FLOAT, stride, first->texCoords);
-        glDrawRangeElements(GL_TRIANGLES, 0, static_cast<GLuint>(m_runVertices.size() - 1),
-                            static_cast<GLsizei>(m_runIndices.size()), GL_UNSIGNED_SHORT,
+        glDrawRangeElements(GL_TRIANGLES, 0, static_cast<GLuint>(m_runVertexCount - 1),
+                            static_cast<GLsizei>(m_runIndexCount), GL_UNSIGNED_SHORT,
                             m_runIndices.data());
         if (!m_runOneColour) m_cache.markColourStale();
         ++m_drawCounts.batchDraws;
         m_drawCounts.batchedItems += m_runItems;
     }
-    m_runVertices.clear();
-    m_runIndices.clear();
+    m_runVertexCount = 0;
+    m_runIndexCount = 0;
     m_runTexture = nullptr;
     m_runItems = 0;
 }
@@ -424,6 +468,37 @@ bool recordBefore(const SortRecord& a, const SortRecord& b) {
     return a.actor < b.actor;
 }
 
+// The key of `item` in `order` as a record holds it.
+uint32_t sortKey(const RenderItem& item, Order order) {
+    const float* m = item.matrix.m;
+    if (order == Order::Depth) return orderedBits(key(m[11]));
+    if (order == Order::Distance) // far first
+        return ~orderedBits(key(m[3] * m[3] + m[7] * m[7] + m[11] * m[11]));
+    return 0;
+}
+
+// True when every item of `list` has an actor and goes before the next in
+// `order` (as recordBefore orders their records): a scene that keeps its
+// order from frame to frame is looked at once, and nothing is written.
+bool inOrder(const std::vector<RenderItem>& list, Order order) {
+    if (!list[0].actor) return false;
+    uint32_t previous = sortKey(list[0], order);
+    for (size_t i = 1; i < list.size(); ++i) {
+        const uint32_t k = sortKey(list[i], order);
+        const RenderItem& a = list[i - 1];
+        const RenderItem& b = list[i];
+        if (previous != k) {
+            if (previous > k) return false;
+        } else if (a.texture != b.texture) {
+            if (address(a.texture) > address(b.texture)) return false;
+        } else if (!(address(a.actor) < address(b.actor))) {
+            return false;
+        }
+        previous = k;
+    }
+    return true;
+}
+
 // Moves every item of `list` to its place in one pass over the cycles of
 // the permutation: item records[i].index goes to slot i. Each record's
 // index is left equal to its slot.
@@ -445,31 +520,61 @@ void permute(std::vector<RenderItem>& list, std::vector<SortRecord>& records) {
     }
 }
 
+// Moves item order[i] of `list` to slot i for every i, each item once
+// along the cycles of the permutation. `order` is a permutation of the
+// list's indices.
+void applyOrder(std::vector<RenderItem>& list, const std::vector<uint32_t>& order) {
+    static std::vector<uint32_t> from;
+    from = order;
+    for (size_t i = 0; i < from.size(); ++i) {
+        if (from[i] == i) continue;
+        RenderItem held = list[i];
+        size_t slot = i;
+        for (;;) {
+            const size_t next = from[slot];
+            from[slot] = static_cast<uint32_t>(slot);
+            if (next == i) {
+                list[slot] = held;
+                break;
+            }
+            list[slot] = list[next];
+            slot = next;
+        }
+    }
+}
+
 // Sorts `list` as std::sort with the order's comparator would: every item
 // has an actor and no actor appears twice, so the order is total and the
 // result the same whatever the algorithm. The items are sorted as small
 // records: nothing moves when they are in order already (a scene that keeps
 // its order from frame to frame); else a radix sort by texture and key, the
 // actor order within each run of equal keys and textures, and each item
-// moved once.
-void sortByRecords(std::vector<RenderItem>& list, Order order) {
+// moved once. `lastOrder`, when given, is where the items of the previous
+// sort of the same pass went (slot i took the item then at lastOrder[i]):
+// a scene collected in the same order as then whose order has not changed
+// is put in order by that permutation alone and looked at once. It is
+// updated with this sort's permutation.
+void sortByRecords(std::vector<RenderItem>& list, Order order,
+                   std::vector<uint32_t>* lastOrder = nullptr) {
     if (list.size() < 2) return;
+    const bool hinted = lastOrder && lastOrder->size() == list.size();
+    if (hinted) applyOrder(list, *lastOrder);
+    if (inOrder(list, order)) {
+        if (lastOrder && !hinted) {
+            lastOrder->resize(list.size());
+            for (size_t i = 0; i < list.size(); ++i)
+                (*lastOrder)[i] = static_cast<uint32_t>(i);
+        }
+        return;
+    }
     static std::vector<SortRecord> records, scratch;
     records.clear();
     records.reserve(list.size());
-    bool inOrder = true;
     for (size_t i = 0; i < list.size(); ++i) {
         const RenderItem& item = list[i];
-        const float* m = item.matrix.m;
-        uint32_t k = 0;
-        if (order == Order::Depth)
-            k = orderedBits(key(m[11]));
-        else if (order == Order::Distance) // far first
-            k = ~orderedBits(key(m[3] * m[3] + m[7] * m[7] + m[11] * m[11]));
-        records.push_back({k, static_cast<uint32_t>(i), address(item.texture), address(item.actor)});
-        if (i > 0 && inOrder) inOrder = recordBefore(records[i - 1], records[i]);
+        records.push_back({sortKey(item, order), static_cast<uint32_t>(i), address(item.texture),
+                           address(item.actor)});
     }
-    if (inOrder) return;
     scratch.resize(records.size());
     const size_t count = records.size();
     rankTextures(records);
@@ -495,6 +600,14 @@ void sortByRecords(std::vector<RenderItem>& list, Order order) {
         }
         start = end;
     }
+    if (lastOrder) {
+        // Composed with the permutation the list went through already.
+        std::vector<uint32_t> through;
+        if (hinted) through.swap(*lastOrder);
+        lastOrder->resize(count);
+        for (size_t i = 0; i < count; ++i)
+            (*lastOrder)[i] = hinted ? through[records[i].index] : records[i].index;
+    }
     permute(list, records);
 }
 
@@ -509,15 +622,21 @@ bool totallyOrdered(const std::vector<RenderItem>& list) {
 
 void Renderer::sortItems(bool depthOn, const Camera* camera, std::vector<RenderItem>& opaque,
                          std::vector<RenderItem>& blended) {
+    sortItems(depthOn, camera, opaque, blended, nullptr);
+}
+
+void Renderer::sortItems(bool depthOn, const Camera* camera, std::vector<RenderItem>& opaque,
+                         std::vector<RenderItem>& blended, SortHint* hint) {
     const bool ortho = isKindOf<OrthographicCamera>(camera);
     if (depthOn) {
         if (totallyOrdered(opaque))
-            sortByRecords(opaque, Order::Texture);
+            sortByRecords(opaque, Order::Texture, hint ? &hint->opaque : nullptr);
         else
             std::sort(opaque.begin(), opaque.end(), compareByTexture);
     }
     if (totallyOrdered(blended))
-        sortByRecords(blended, ortho ? Order::Depth : Order::Distance);
+        sortByRecords(blended, ortho ? Order::Depth : Order::Distance,
+                      hint ? &hint->blended : nullptr);
     else if (ortho)
         std::sort(blended.begin(), blended.end(), compareByDepth);
     else

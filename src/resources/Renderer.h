@@ -126,6 +126,20 @@ public:
     GLStateCache& stateCache() { return m_cache; }
 
 private:
+    // Where the previous sort of a pass (the tree under `root`) moved the
+    // items of each list: the next frame's lists are tried in that order
+    // first (see sortByRecords in the source).
+    struct SortHint {
+        const ActorBase* root = nullptr;
+        std::vector<uint32_t> opaque;
+        std::vector<uint32_t> blended;
+    };
+    static void sortItems(bool depthOn, const Camera* camera, std::vector<RenderItem>& opaque,
+                          std::vector<RenderItem>& blended, SortHint* hint);
+    // The hint of the pass over `root`; a pass not among the last two gets
+    // an empty one.
+    SortHint& hintFor(const ActorBase* root);
+
     // One vertex of a run, 24 bytes: the position in view space (w is 1:
     // runs take only items whose matrix keeps it so), texture coordinates
     // and the item's colour, each channel in a byte.
@@ -149,12 +163,20 @@ private:
 
     std::vector<RenderItem> m_opaque;
     std::vector<RenderItem> m_blended;
+    // The scene pass and the window pass.
+    SortHint m_sortHints[2];
     GLStateCache m_cache;
     bool m_batching = true;
     DrawCounts m_drawCounts;
+    // The run's vertices and indices: the first m_runVertexCount and
+    // m_runIndexCount entries; the arrays only grow.
     std::vector<BatchVertex> m_runVertices;
     std::vector<uint16_t> m_runIndices;
+    size_t m_runVertexCount = 0;
+    size_t m_runIndexCount = 0;
     const TextureInstance* m_runTexture = nullptr;
+    // What binding m_runTexture puts into GL.
+    GLStateCache::TextureBinding m_runBinding;
     int64_t m_runItems = 0;
     // The first item's colour, and whether every item of the run has it.
     Color<float> m_runColour{1.0f, 1.0f, 1.0f, 1.0f};

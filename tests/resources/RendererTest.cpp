@@ -278,6 +278,47 @@ TEST_F(RendererTest, OrthographicCameraDrawsTheSmallestZFirst) {
     }
 }
 
+// The renderer starts each frame's sort from the order of the frame before:
+// frames whose depths, lists or items change keep drawing by depth.
+TEST_F(RendererTest, DepthOrderHoldsWhenItChangesFromFrameToFrame) {
+    const Colour red(1, 0, 0, 1), green(0, 1, 0, 1), blue(0, 0, 1, 1);
+    SpriteActor* r = sprite(game->getScene(), red, V3(0, 0, 1));
+    SpriteActor* g = sprite(game->getScene(), green, V3(0, 0, 2));
+    for (int i = 0; i < 20; ++i) // small sprites elsewhere: a longer list
+        sprite(game->getScene(), blue, V3(-28.0f + 2.0f * i, 28, 0.5f * (i % 3)), V2(2, 2));
+    SpriteActor* extra = nullptr;
+    enum class Change { None, AddOnTop, DestroyAndAddBelow };
+    struct Frame {
+        float red, green;
+        Change change;
+        int r, g, b; // the centre
+    };
+    const Frame frames[] = {
+        {1, 2, Change::None, 0, 255, 0},
+        {1, 2, Change::None, 0, 255, 0},            // the same order again
+        {3, 2, Change::None, 255, 0, 0},            // swapped
+        {3, 2, Change::None, 255, 0, 0},
+        {-1, 2, Change::None, 0, 255, 0},           // swapped back
+        {-1, 2, Change::AddOnTop, 0, 0, 255},       // one more item
+        {-1, 2, Change::DestroyAndAddBelow, 0, 255, 0}, // as many items, another actor
+        {4, 2, Change::None, 255, 0, 0},
+    };
+    for (const Frame& frame : frames) {
+        SCOPED_TRACE(testing::Message() << frame.red << " " << frame.green << " " << int(frame.change));
+        r->location.z = frame.red;
+        g->location.z = frame.green;
+        if (frame.change == Change::AddOnTop) {
+            extra = sprite(game->getScene(), blue, V3(0, 0, 5));
+        } else if (frame.change == Change::DestroyAndAddBelow) {
+            extra->destroy();
+            ActorBase::removeDestroyedOwned(game->getScene());
+            sprite(game->getScene(), blue, V3(0, 0, -5));
+        }
+        renderer.render(*game);
+        EXPECT_PIXEL(centre(), frame.r, frame.g, frame.b, 255);
+    }
+}
+
 TEST_F(RendererTest, PerspectiveCameraDrawsTheFarthestFirst) {
     for (bool nearFirstInTree : {true, false}) {
         SCOPED_TRACE(nearFirstInTree);
