@@ -18,7 +18,6 @@ ZV_DEFINE_CLASS(ActorBase, class_base, "ActorBase")
 static_assert(sizeof(ActorBase) <= 216, "an actor grew past 216 bytes");
 
 namespace {
-constexpr float kPi = 3.1415927f;
 
 // One level of an explicit walk over owned lists (no recursion per level).
 struct WalkFrame {
@@ -160,16 +159,6 @@ void ActorBase::setHidden(bool hidden) {
 void ActorBase::setHiddenRecursive(bool hidden) {
     m_hiddenRecursive = hidden;
     m_hidden = hidden;
-}
-
-Vector3<float> ActorBase::getRotationDegrees() const {
-    return Vector3<float>(rotation.x * 180.0f / kPi, rotation.y * 180.0f / kPi,
-                          rotation.z * 180.0f / kPi);
-}
-
-void ActorBase::setRotationDegrees(const Vector3<float>& degrees) {
-    rotation = Vector3<float>(degrees.x * kPi / 180.0f, degrees.y * kPi / 180.0f,
-                              degrees.z * kPi / 180.0f);
 }
 
 void ActorBase::setTexture(const URI& uri, const TextureOptions& options) {
@@ -320,6 +309,30 @@ Vector3<float> ActorBase::getLocationFromWorldToOwner(const Vector3<float>& poin
     return getWorldToOwnerMx() * point;
 }
 
+// Asks for what ticking the actors a few slots after `index` in `owned`
+// reads: the actor itself, then (once its lines have come) its action list
+// and the actions made with the actor, which mostly sit between the two.
+void ActorBase::prefetchSibling(const std::vector<ActorBase*>& owned, size_t index) {
+    constexpr size_t kDistance = 4;
+    if (index + 2 * kDistance < owned.size())
+        if (const ActorBase* later = owned[index + 2 * kDistance]) {
+            const char* p = reinterpret_cast<const char*>(later);
+            for (size_t offset = 0; offset < sizeof(ActorBase); offset += 64)
+                __builtin_prefetch(p + offset);
+        }
+    if (index + kDistance < owned.size())
+        if (const ActorBase* soon = owned[index + kDistance]) {
+            const char* from = reinterpret_cast<const char*>(soon) + sizeof(ActorBase);
+            const char* to = reinterpret_cast<const char*>(soon->m_actions.get());
+            if (to && to > from && to - from < 2048) {
+                for (; from < to + 64; from += 64)
+                    __builtin_prefetch(from);
+            } else if (to) {
+                __builtin_prefetch(to);
+            }
+        }
+}
+
 void ActorBase::tickTree(ActorBase* actor, float dt) {
     if (!actor || actor->m_destroyed) return;
     const float scaled = dt * actor->delta_time_factor;
@@ -341,6 +354,7 @@ void ActorBase::tickTree(ActorBase* actor, float dt) {
             levels.pop_back();
             continue;
         }
+        prefetchSibling(level.actor->m_owned, level.index);
         ActorBase* child = level.actor->m_owned[level.index++];
         if (!child || child->m_destroyed) continue;
         const float childDt = child->delta_time_factor * level.dt;

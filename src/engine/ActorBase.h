@@ -103,8 +103,15 @@ public:
 
     // `rotation` in degrees, per component, with pi = 3.1415927f:
     // degrees = radians * 180 / pi and radians = degrees * pi / 180.
-    Vector3<float> getRotationDegrees() const;
-    void setRotationDegrees(const Vector3<float>& degrees);
+    Vector3<float> getRotationDegrees() const {
+        return Vector3<float>(rotation.x * 180.0f / kPi, rotation.y * 180.0f / kPi,
+                              rotation.z * 180.0f / kPi);
+    }
+    void setRotationDegrees(const Vector3<float>& degrees) {
+        rotation = Vector3<float>(degrees.x * kPi / 180.0f, degrees.y * kPi / 180.0f,
+                                  degrees.z * kPi / 180.0f);
+    }
+    static constexpr float kPi = 3.1415927f;
 
     // The texture instance (owned), or null.
     ActorTexture* getTexture() const { return m_texture.get(); }
@@ -226,6 +233,8 @@ private:
     void addOwned(ActorBase* actor);
     // True when `actor` is this actor or one of its owners.
     bool isSelfOrOwner(const ActorBase* actor) const;
+    // Prefetches for tickTree's walk (see there).
+    static void prefetchSibling(const std::vector<ActorBase*>& owned, size_t index);
     // Lets go of the current mesh (handing a dynamic one back).
     void releaseMesh();
 

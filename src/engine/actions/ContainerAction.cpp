@@ -84,31 +84,6 @@ Action* ContainerAction::getAction(int32_t i) const {
     return m_children[static_cast<size_t>(i)];
 }
 
-ContainerAction::UpdateScope::UpdateScope(ContainerAction& container) : m_container(container) {
-    ++m_container.m_updating;
-}
-
-ContainerAction::UpdateScope::~UpdateScope() {
-    if (--m_container.m_updating == 0 && m_container.m_graveyard)
-        m_container.deleteGraveyard();
-}
-
-bool ContainerAction::walkSequence(float dt) {
-    while (m_index < m_children.size()) {
-        Action* child = m_children[m_index];
-        if (!runChild(child, dt, !child->isActive()) || !child->isDone()) return false;
-        ++m_index;
-    }
-    return true;
-}
-
-bool ContainerAction::runChild(Action* child, float dt, bool startFirst) {
-    const uint32_t generation = m_generation;
-    if (startFirst) child->start();
-    child->update(dt);
-    return generation == m_generation && !isDiscarded();
-}
-
 const char* ContainerAction::refusal(const Action* action) const {
     if (action->m_discarded) return "the action was cleared out of a running container";
     if (action->m_owner == this) return nullptr;

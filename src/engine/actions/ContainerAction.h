@@ -67,8 +67,13 @@ protected:
     // outermost one deletes what clearActions detached meanwhile.
     class UpdateScope {
     public:
-        explicit UpdateScope(ContainerAction& container);
-        ~UpdateScope();
+        explicit UpdateScope(ContainerAction& container) : m_container(container) {
+            ++m_container.m_updating;
+        }
+        ~UpdateScope() {
+            if (--m_container.m_updating == 0 && m_container.m_graveyard)
+                m_container.deleteGraveyard();
+        }
         UpdateScope(const UpdateScope&) = delete;
         UpdateScope& operator=(const UpdateScope&) = delete;
 
@@ -81,11 +86,23 @@ protected:
     // child not done. Returns true when index reached the end of the array;
     // false when a child is still running or the walk was cut short (the
     // container was cleared or discarded during a child's update).
-    bool walkSequence(float dt);
+    bool walkSequence(float dt) {
+        while (m_index < m_children.size()) {
+            Action* child = m_children[m_index];
+            if (!runChild(child, dt, !child->isActive()) || !child->isDone()) return false;
+            ++m_index;
+        }
+        return true;
+    }
     // Updates `child` (starting it first when `startFirst`) and reports whether
     // this container is still intact afterwards: not cleared and not
     // discarded by a callback during the call.
-    bool runChild(Action* child, float dt, bool startFirst);
+    bool runChild(Action* child, float dt, bool startFirst) {
+        const uint32_t generation = m_generation;
+        if (startFirst) child->start();
+        child->update(dt);
+        return generation == m_generation && !isDiscarded();
+    }
 
     // The children's array comes from the pool too, beside the actions (a
     // single child is held in the list itself).

@@ -24,33 +24,12 @@ void InterpAction::start() {
 void InterpAction::update(float dt) {
     ActorBase* actor = getActor();
     m_remaining -= actor ? timeStep(*actor, dt) : dt;
-    if (isDone())
+    // TimedAction's test: no interpolated action has another.
+    if (TimedAction::isDone())
         m_t = 1.0f;
     else
         m_t = m_duration != 0.0f ? clampProgress(1.0f - m_remaining / m_duration) : 0.0f;
     if (actor && reaches(*actor)) apply(*actor);
-}
-
-float InterpAction::curve(int32_t type, float from, float to, float t) {
-    if (t >= 1.0f) return to;
-    const float d = to - from;
-    switch (type) {
-    case Lerp:
-        return d * t + from;
-    case Smooth:
-        return (d * t * t) * (3.0f - 2.0f * t) + from;
-    case Ramp:
-        return d * t * t + from;
-    case Fall:
-        return d * ((t - 1.0f) * (1.0f - t) + 1.0f) + from;
-    default:
-        return to;
-    }
-}
-
-float InterpAction::clampProgress(float t) {
-    if (!(t > 0.0f)) return 0.0f;
-    return t < 1.0f ? t : 1.0f;
 }
 
 float InterpAction::timeStep(ActorBase&, float dt) {

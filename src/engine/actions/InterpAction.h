@@ -45,9 +45,27 @@ public:
     // The curve value between `from` and `to` at progress `t`, per
     // component, in the engine's exact evaluation order: `to` itself when t
     // >= 1 or the type is unknown.
-    static float curve(int32_t type, float from, float to, float t);
+    static float curve(int32_t type, float from, float to, float t) {
+        if (t >= 1.0f) return to;
+        const float d = to - from;
+        switch (type) {
+        case Lerp:
+            return d * t + from;
+        case Smooth:
+            return (d * t * t) * (3.0f - 2.0f * t) + from;
+        case Ramp:
+            return d * t * t + from;
+        case Fall:
+            return d * ((t - 1.0f) * (1.0f - t) + 1.0f) + from;
+        default:
+            return to;
+        }
+    }
     // NaN-safe clamp of a progress to [0, 1] (NaN gives 0).
-    static float clampProgress(float t);
+    static float clampProgress(float t) {
+        if (!(t > 0.0f)) return 0.0f;
+        return t < 1.0f ? t : 1.0f;
+    }
 
 protected:
     // The time the step counts against the duration. Base: dt.
