@@ -359,7 +359,8 @@ void ActorBase::tickTree(ActorBase* actor, float dt) {
         if (!child || child->m_destroyed) continue;
         const float childDt = child->delta_time_factor * level.dt;
         child->tick(childDt);
-        levels.push_back({child, childDt, 0, child->m_owned.size()});
+        // A child without owned actors has no level to walk.
+        if (!child->m_owned.empty()) levels.push_back({child, childDt, 0, child->m_owned.size()});
     }
 }
 

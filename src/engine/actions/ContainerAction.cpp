@@ -1,5 +1,8 @@
 #include "engine/actions/ContainerAction.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "engine/DebugLog.h"
 
 namespace engine::actions {
@@ -7,8 +10,21 @@ namespace engine::actions {
 ZV_DEFINE_CLASS(ContainerAction, Action, "ContainerAction")
 
 // Scenes hold several containers per actor: the fields are ordered so that
-// one takes 72 bytes of the block pool.
-static_assert(sizeof(ContainerAction) <= 72, "a container grew past 72 bytes");
+// one takes 64 bytes of the block pool.
+static_assert(sizeof(ContainerAction) <= 64, "a container grew past 64 bytes");
+
+namespace {
+
+// The children clearActions detached during an update, per container;
+// deleted when that container's outermost update returns (or with it).
+using Graveyards = std::vector<std::pair<const ContainerAction*, std::vector<Action*>>>;
+
+Graveyards& graveyards() {
+    static auto* all = new Graveyards();
+    return *all;
+}
+
+} // namespace
 
 ContainerAction::~ContainerAction() {
     releaseAnchor();
@@ -49,8 +65,15 @@ void ContainerAction::clearActions() {
             // The child (or one below it) may be running right now: keep it
             // owned, never update it again, delete it once the update returns.
             discard(child);
-            if (!m_graveyard) m_graveyard = std::make_unique<std::vector<Action*>>();
-            m_graveyard->push_back(child);
+            Graveyards& all = graveyards();
+            auto mine = std::find_if(all.begin(), all.end(),
+                                     [this](const auto& entry) { return entry.first == this; });
+            if (mine == all.end()) {
+                all.emplace_back(this, std::vector<Action*>());
+                mine = all.end() - 1;
+                s_graveyards = all.size();
+            }
+            mine->second.push_back(child);
         } else {
             child->m_owner = nullptr;
             delete child;
@@ -109,9 +132,16 @@ void ContainerAction::discard(Action* action) {
 }
 
 void ContainerAction::deleteGraveyard() {
-    const std::unique_ptr<std::vector<Action*>> graveyard = std::move(m_graveyard);
-    if (!graveyard) return;
-    for (Action* action : *graveyard) {
+    if (s_graveyards == 0) return;
+    Graveyards& all = graveyards();
+    auto mine = std::find_if(all.begin(), all.end(),
+                             [this](const auto& entry) { return entry.first == this; });
+    if (mine == all.end()) return;
+    // Taken out first: deleting these may delete containers with their own.
+    const std::vector<Action*> graveyard = std::move(mine->second);
+    all.erase(mine);
+    s_graveyards = all.size();
+    for (Action* action : graveyard) {
         action->m_owner = nullptr;
         delete action;
     }

@@ -11,6 +11,7 @@
 // and deletes them when the outermost update of this container returns.
 // Walks go by index and re-check their bounds after every child call.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -71,8 +72,7 @@ protected:
             ++m_container.m_updating;
         }
         ~UpdateScope() {
-            if (--m_container.m_updating == 0 && m_container.m_graveyard)
-                m_container.deleteGraveyard();
+            if (--m_container.m_updating == 0 && s_graveyards > 0) m_container.deleteGraveyard();
         }
         UpdateScope(const UpdateScope&) = delete;
         UpdateScope& operator=(const UpdateScope&) = delete;
@@ -125,15 +125,18 @@ private:
     static int32_t nestingOf(const Action* action);
     // Flags `action` and everything below it as cleared out.
     static void discard(Action* action);
+    // Deletes the children clearActions detached from this container during
+    // an update (none: nothing). They are kept aside, per container, outside
+    // the container: few containers ever have any, and every container would
+    // otherwise carry room for them.
     void deleteGraveyard();
+    // How many containers have children kept aside.
+    static inline size_t s_graveyards = 0;
 
     // Nesting depth of running updates of this container.
     int32_t m_updating = 0;
     // Bumped by every clearActions; a walk compares it to notice a clear.
     uint32_t m_generation = 0;
-    // Children detached by clearActions during an update; deleted when the
-    // outermost update returns (or with the container). Made when first needed.
-    std::unique_ptr<std::vector<Action*>> m_graveyard;
 };
 
 } // namespace engine::actions

@@ -22,6 +22,11 @@ void InterpAction::start() {
 }
 
 void InterpAction::update(float dt) {
+    ActorBase* actor = advance(dt);
+    if (actor && reaches(*actor)) apply(*actor);
+}
+
+ActorBase* InterpAction::advance(float dt) {
     ActorBase* actor = getActor();
     m_remaining -= actor ? timeStep(*actor, dt) : dt;
     // TimedAction's test: no interpolated action has another.
@@ -29,7 +34,7 @@ void InterpAction::update(float dt) {
         m_t = 1.0f;
     else
         m_t = m_duration != 0.0f ? clampProgress(1.0f - m_remaining / m_duration) : 0.0f;
-    if (actor && reaches(*actor)) apply(*actor);
+    return actor;
 }
 
 float InterpAction::timeStep(ActorBase&, float dt) {

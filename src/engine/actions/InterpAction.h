@@ -68,6 +68,9 @@ public:
     }
 
 protected:
+    // The counting and progress of update: remaining -= the actor's time
+    // step (dt without an actor), then t. Returns the actor (null: none).
+    ActorBase* advance(float dt);
     // The time the step counts against the duration. Base: dt.
     virtual float timeStep(ActorBase& actor, float dt);
     // True when `actor` has the property (zoom actions: only cameras).

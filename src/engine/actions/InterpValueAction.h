@@ -48,6 +48,13 @@ public:
     const V& getTo() const { return m_to; }
     const V& getLast() const { return m_last; }
 
+    // InterpAction's update, with the property's own test and step called
+    // directly: it runs for every such action every frame.
+    void update(float dt) override {
+        ActorBase* actor = this->advance(dt);
+        if (actor && P::reaches(*actor)) step(*actor);
+    }
+
 protected:
     using C = InterpComponents<V>;
 
@@ -68,7 +75,10 @@ protected:
         m_to = endValue(m_from);
     }
 
-    void apply(ActorBase& actor) override {
+    void apply(ActorBase& actor) override { step(actor); }
+
+    // Writes the step at progress m_t into the property (see apply).
+    void step(ActorBase& actor) {
         V v = m_from;
         for (int i = 0; i < C::count; ++i)
             C::at(v, i) = curve(m_type, C::at(m_from, i), C::at(m_to, i), m_t);
