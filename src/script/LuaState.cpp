@@ -220,12 +220,13 @@ char g_reportKey;
 char g_luabindKey;
 char g_runnerKey;
 
-// The function callProtected runs: the body and its data are the light
-// userdata arguments.
+// The function callProtected runs: the body and its data are the first two
+// (light userdata) arguments, the body's own arguments follow.
 int runBody(lua_State* L) {
     const auto body = reinterpret_cast<ProtectedBody>(lua_touserdata(L, 1));
     void* data = lua_touserdata(L, 2);
-    lua_settop(L, 0);
+    lua_remove(L, 1);
+    lua_remove(L, 1);
     body(L, data);
     return 0;
 }
@@ -415,10 +416,16 @@ void shutdown() {
     uninstallScriptCaller();
 }
 
-int callProtected(lua_State* L, Handler handler, ProtectedBody body, void* data) {
+int callProtected(lua_State* L, Handler handler, ProtectedBody body, void* data,
+                  int arguments) {
     char* handlerKey = handler == Handler::Luabind ? &g_luabindKey : &g_reportKey;
-    const int top = lua_gettop(L);
-    if (!lua_checkstack(L, 4)) return LUA_ERRMEM;
+    if (arguments < 0) arguments = 0;
+    if (arguments > lua_gettop(L)) arguments = lua_gettop(L);
+    const int top = lua_gettop(L) - arguments;
+    if (!lua_checkstack(L, 4)) {
+        lua_settop(L, top);
+        return LUA_ERRMEM;
+    }
     if (!pushStored(L, handlerKey)) {
         const int stored = lua_cpcall(L, storeClosures, nullptr);
         if (stored != 0 || !pushStored(L, handlerKey)) {
@@ -426,10 +433,15 @@ int callProtected(lua_State* L, Handler handler, ProtectedBody body, void* data)
             return stored != 0 ? stored : LUA_ERRMEM;
         }
     }
+    // Beneath the arguments: the handler, the runner, the body, its data.
+    lua_insert(L, top + 1);
     pushStored(L, &g_runnerKey);
+    lua_insert(L, top + 2);
     lua_pushlightuserdata(L, reinterpret_cast<void*>(body));
+    lua_insert(L, top + 3);
     lua_pushlightuserdata(L, data);
-    const int status = lua_pcall(L, 2, 0, top + 1);
+    lua_insert(L, top + 4);
+    const int status = lua_pcall(L, arguments + 2, 0, top + 1);
     lua_settop(L, top);
     return status;
 }
@@ -503,6 +515,10 @@ void setCollectorStress(lua_State* L, int stepMultiplier) {
     // Lua's defaults (luaconf.h: LUAI_GCPAUSE, LUAI_GCMUL).
     lua_gc(L, LUA_GCSETPAUSE, stepMultiplier > 0 ? 0 : 200);
     lua_gc(L, LUA_GCSETSTEPMUL, stepMultiplier > 0 ? stepMultiplier : 200);
+    // The pause takes effect when a cycle ends, and the threshold set at the
+    // last one may be far off: the collector runs from the next allocation
+    // on (this runs no step and so no finaliser).
+    lua_gc(L, LUA_GCRESTART, 0);
 }
 
 int errorHandler(lua_State* L) {

@@ -60,10 +60,15 @@ enum class Handler { Report /* errorHandler */, Luabind /* onLuabindError */ };
 // function and the handler come from the registry, the data as a light
 // userdata), so every allocation of the body, pushes included, runs under
 // protection: an error a finaliser raises there is one more script error.
-// Returns lua_pcall's status; the stack is as high afterwards as before.
+// The top `arguments` values of the caller's stack (values it already
+// holds: pushing a copy of one allocates nothing) are moved to the body's
+// slots 1 to `arguments`; they are gone from the caller's stack afterwards,
+// whatever the status. Returns lua_pcall's status; the stack is otherwise
+// as high afterwards as before.
 // `body` must not leave a C++ frame with live destructors by a Lua error.
 using ProtectedBody = int (*)(lua_State* L, void* data);
-int callProtected(lua_State* L, Handler handler, ProtectedBody body, void* data);
+int callProtected(lua_State* L, Handler handler, ProtectedBody body, void* data,
+                  int arguments = 0);
 
 // Publishes `message` on "onLuaError" when that event has a subscriber,
 // otherwise writes it to the debug log. A report raised while one is being

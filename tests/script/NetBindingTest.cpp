@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 extern "C" {
 #include <lauxlib.h>
@@ -229,6 +230,62 @@ TEST_F(NetBindingTest, ScriptErrorInTheFoundFunctionIsReportedAndTheBrowseGoesOn
     lua::setEventPublisher(previous);
     ASSERT_EQ(errors.size(), 2u);
     EXPECT_NE(errors[0].find("found failed"), std::string::npos);
+}
+
+// Finalisers that raise where the collector next runs: the garbage is made
+// in the first found call, and under collector stress the allocations of
+// the next call (the search's copy, before the function runs) run one of
+// them. It is one more script error; the browse, its later results and
+// quit() are unharmed.
+TEST_F(NetBindingTest, FinaliserRaisingBeforeTheFoundFunctionRunsIsAScriptError) {
+    fake.onStart = [](FakeDnsSd::Op& op) {
+        for (int i = 0; i < 10; ++i)
+            op.queue.push_back(FakeDnsSd::browseEntry(kDnsSdAdd | kDnsSdMoreComing, "peer"));
+    };
+    std::vector<std::string> errors;
+    lua::EventPublisher previous = lua::setEventPublisher([&](const char* event, const void* payload) {
+        if (std::string(event) == "onLuaError") errors.push_back(static_cast<const char*>(payload));
+        return true;
+    });
+    ASSERT_EQ(run(R"lua(
+        calls = 0
+        local function raising() error("finaliser failed") end
+        finder = net.ServiceFinder.new()
+        assert(finder:find(function(search)
+          calls = calls + 1
+          if calls == 1 then
+            local garbage = {} -- unreachable once the call returns
+            for i = 1, 2 do
+              garbage[i] = newproxy(true)
+              getmetatable(garbage[i]).__gc = raising
+            end
+          end
+          if calls == 3 then search:quit() end
+        end, "chat", "", 0))
+    )lua"),
+              "");
+    lua::setCollectorStress(L, 1000000);
+    // The first finaliser runs (and raises) as the first call returns; a
+    // finaliser that raises holds the collector back until the memory in
+    // use has doubled, so it is restarted before the next calls. The method
+    // is looked up before: its lookup calls a metamethod, which collects as
+    // it returns.
+    EXPECT_EQ(run("finder:update() update = finder.update"), "");
+    ASSERT_EQ(luaL_loadstring(L, "for i = 1, 10 do pcall(update, finder) end"), 0);
+    lua::setCollectorStress(L, 1000000);
+    EXPECT_EQ(lua_pcall(L, 0, 0, 0), 0);
+    lua::setCollectorStress(L, 0);
+    lua::setEventPublisher(previous);
+    int finaliserErrors = 0;
+    for (const std::string& error : errors)
+        if (error.find("finaliser failed") != std::string::npos) ++finaliserErrors;
+    EXPECT_EQ(finaliserErrors, 2);
+    // The second result was lost with its copy; the fourth call's quit()
+    // ended the browse.
+    EXPECT_EQ(text("calls"), "3");
+    EXPECT_TRUE(fake.last(FakeDnsSd::Browse)->freed);
+    EXPECT_FALSE(fake.freedWhileProcessing);
+    EXPECT_EQ(fake.live(), 0);
 }
 
 // Collecting one finder stops its own browse only; find and stop from

@@ -3,10 +3,13 @@
 #include <climits>
 #include <cmath>
 #include <memory>
+#include <new>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include <luabind/adopt_policy.hpp>
+#include <luabind/detail/object_rep.hpp>
 #include <luabind/luabind.hpp>
 
 #include "engine/DebugLog.h"
@@ -57,21 +60,70 @@ void stopService(const std::string& type, CheckedInt port) {
 
 void quitSearch(ServiceSearch& search) { search.quit = true; }
 
-// Calls the found function at stack slot `function` with a script-owned
-// copy of `search`, then copies its quit flag back. Errors are reported,
-// never raised.
-void callFound(lua_State* L, int function, ServiceSearch& search) {
-    if (!L || !lua_checkstack(L, 4)) return;
-    const int top = lua_gettop(L);
-    luabind::object copy(L, search); // a new value the script may keep
+// What the protected part of callFound works on.
+struct FoundCall {
+    const ServiceSearch* search;
+    bool quit;  // the copy's quit flag after the call
+    int status; // the found function's
+};
+
+// Pushes a script-owned copy of `search`, as luabind pushes a value, but
+// with the script value made before the copy: its allocation (which can run
+// a finaliser that raises) then has nothing of ours to lose.
+void pushCopy(lua_State* L, const ServiceSearch& search) {
+    using namespace luabind::detail;
+    lua_rawgetp(L, LUA_REGISTRYINDEX, &class_map_tag);
+    const auto* classes = static_cast<const class_map*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    class_rep* cls = classes ? classes->get(registered_class<ServiceSearch>::id) : nullptr;
+    if (!cls) throw std::runtime_error("ServiceSearch is not registered");
+    object_rep* instance = push_new_instance(L, cls);
+    using Holder = pointer_holder<std::unique_ptr<ServiceSearch>>;
+    auto copy = std::make_unique<ServiceSearch>(search);
+    ServiceSearch* held = copy.get();
+    void* storage = instance->allocate(sizeof(Holder));
+    if (!storage) throw std::bad_alloc();
+    instance->set_instance(new (storage) Holder(std::move(copy), registered_class<ServiceSearch>::id, held));
+}
+
+// Protected: slot 1 holds the found function. Makes the script-owned copy
+// of the search (a new value the script may keep), calls the function with
+// it and reads the copy's quit flag, also after the function failed.
+int foundBody(lua_State* L, void* data) {
+    auto* call = static_cast<FoundCall*>(data);
+    if (!lua_checkstack(L, 4)) return 0;
+    try {
+        pushCopy(L, *call->search);
+    } catch (const std::exception& error) {
+        dbg::print("%s", error.what());
+        return 0;
+    }
+    const int copy = lua_gettop(L);
     lua_pushcfunction(L, onLuabindError);
+    const int handler = lua_gettop(L);
+    lua_pushvalue(L, 1);
+    lua_pushvalue(L, copy);
+    call->status = lua_pcall(L, 1, 0, handler);
+    if (luabind::detail::object_rep* instance = luabind::detail::get_instance(L, copy)) {
+        const std::pair<void*, int> found =
+            instance->get_instance(luabind::detail::registered_class<ServiceSearch>::id);
+        if (found.second >= 0 && found.first)
+            call->quit = static_cast<const ServiceSearch*>(found.first)->quit;
+    }
+    return 0;
+}
+
+// Calls the found function at stack slot `function` with a script-owned
+// copy of `search`, then copies its quit flag back. Everything that can
+// allocate (and so run a finaliser that raises) runs inside one protected
+// call. Errors are reported, never raised.
+void callFound(lua_State* L, int function, ServiceSearch& search) {
+    if (!L || !lua_checkstack(L, 6)) return;
     lua_pushvalue(L, function);
-    copy.push(L);
-    const int status = lua_pcall(L, 1, 0, top + 1);
-    lua_settop(L, top);
-    if (status != 0) dbg::print("lua runtime error");
-    if (const ServiceSearch* kept = luabind::object_cast_nothrow<ServiceSearch*>(copy).get_value_or(nullptr))
-        search.quit = search.quit || kept->quit;
+    FoundCall call{&search, false, 0};
+    const int status = callProtected(L, Handler::Luabind, foundBody, &call, 1);
+    if (status != 0 || call.status != 0) dbg::print("lua runtime error");
+    search.quit = search.quit || call.quit;
 }
 
 // The key of the found function in a finder's own table of values: an
