@@ -66,6 +66,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <type_traits>
 #include <utility>
 
@@ -333,6 +335,32 @@ struct IsChecked
 // Raises the Lua error for the deleted object behind the value at `index`.
 [[noreturn]] void throwDeleted(lua_State* L, int index);
 
+// Pushes a new script value holding the pointer-like value `make()`
+// returns, as luabind's make_instance does, but with `make` called after the
+// value's allocation: a finaliser that raises there ends the binding by a Lua
+// error, which skips C++ destructors, and then leaves no pointer of ours
+// behind. Nothing from `make` on allocates in Lua. The value's class is
+// `object`'s most-derived registered class (its static class when that one
+// is unregistered); a null `object` stands for the new object of exactly
+// class T that `make` creates. Throws std::runtime_error when no class is
+// registered.
+template <class Pointer, class T, class Make>
+void pushNewValue(lua_State* L, T* object, Make make) {
+    using namespace luabind::detail;
+    std::pair<class_id, void*> dynamic(registered_class<T>::id, nullptr);
+    if (object) dynamic = get_dynamic_class(L, object);
+    class_rep* cls = get_pointee_class(L, object, dynamic.first);
+    if (!cls) throw std::runtime_error("Trying to use unregistered class");
+    object_rep* instance = push_new_instance(L, cls);
+    using Holder = pointer_holder<Pointer>;
+    void* storage = instance->allocate(sizeof(Holder));
+    if (!storage) throw std::bad_alloc();
+    Pointer pointer = make();
+    if (!dynamic.second)
+        dynamic.second = const_cast<void*>(static_cast<const void*>(pointer.get()));
+    instance->set_instance(new (storage) Holder(std::move(pointer), dynamic.first, dynamic.second));
+}
+
 // Pushes `object`: nil for null; the script value of a script-made object
 // while it lives; else a borrowed ScriptPtr of the object's most-derived
 // registered class (the static class when that one is unregistered); a
@@ -354,12 +382,11 @@ void pushObject(lua_State* L, T* object) {
             if (const auto* self = dynamic_cast<const ScriptObjectBase*>(object))
                 if (self->pushSelf(L)) return;
     }
-    ScriptPtr<T> ref = ScriptPtr<T>::borrow(object);
-    if (!ref.get()) {
+    if (!ScriptPtr<T>::borrow(object).get()) {
         lua_pushnil(L); // being destroyed
         return;
     }
-    luabind::detail::make_instance(L, std::move(ref));
+    pushNewValue<ScriptPtr<T>>(L, object, [object] { return ScriptPtr<T>::borrow(object); });
 }
 
 // The score of the value at `index` for a T (possibly const) parameter;

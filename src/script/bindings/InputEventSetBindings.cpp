@@ -88,7 +88,9 @@ void pushInputEventSet(lua_State* L, const engine::input::InputEventSet& events)
         lua_pushnil(L);
         return;
     }
-    luabind::detail::make_instance(L, std::make_unique<ScriptEventSet>(events));
+    ScriptEventSet* none = nullptr;
+    detail::pushNewValue<std::unique_ptr<ScriptEventSet>>(
+        L, none, [&events] { return std::make_unique<ScriptEventSet>(events); });
 }
 
 } // namespace lua

@@ -3,7 +3,6 @@
 #include <climits>
 #include <cmath>
 #include <memory>
-#include <new>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -20,6 +19,7 @@
 #include "net/ServiceManager.h"
 #include "net/ServiceSearch.h"
 #include "script/LuaState.h"
+#include "script/ScriptPtr.h"
 #include "script/bindings/CheckedInt.h"
 
 namespace lua {
@@ -67,25 +67,6 @@ struct FoundCall {
     int status; // the found function's
 };
 
-// Pushes a script-owned copy of `search`, as luabind pushes a value, but
-// with the script value made before the copy: its allocation (which can run
-// a finaliser that raises) then has nothing of ours to lose.
-void pushCopy(lua_State* L, const ServiceSearch& search) {
-    using namespace luabind::detail;
-    lua_rawgetp(L, LUA_REGISTRYINDEX, &class_map_tag);
-    const auto* classes = static_cast<const class_map*>(lua_touserdata(L, -1));
-    lua_pop(L, 1);
-    class_rep* cls = classes ? classes->get(registered_class<ServiceSearch>::id) : nullptr;
-    if (!cls) throw std::runtime_error("ServiceSearch is not registered");
-    object_rep* instance = push_new_instance(L, cls);
-    using Holder = pointer_holder<std::unique_ptr<ServiceSearch>>;
-    auto copy = std::make_unique<ServiceSearch>(search);
-    ServiceSearch* held = copy.get();
-    void* storage = instance->allocate(sizeof(Holder));
-    if (!storage) throw std::bad_alloc();
-    instance->set_instance(new (storage) Holder(std::move(copy), registered_class<ServiceSearch>::id, held));
-}
-
 // Protected: slot 1 holds the found function. Makes the script-owned copy
 // of the search (a new value the script may keep), calls the function with
 // it and reads the copy's quit flag, also after the function failed.
@@ -93,7 +74,9 @@ int foundBody(lua_State* L, void* data) {
     auto* call = static_cast<FoundCall*>(data);
     if (!lua_checkstack(L, 4)) return 0;
     try {
-        pushCopy(L, *call->search);
+        ServiceSearch* none = nullptr;
+        detail::pushNewValue<std::unique_ptr<ServiceSearch>>(
+            L, none, [call] { return std::make_unique<ServiceSearch>(*call->search); });
     } catch (const std::exception& error) {
         dbg::print("%s", error.what());
         return 0;

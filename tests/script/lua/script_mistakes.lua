@@ -7,10 +7,13 @@
 local FRAME = 0.02
 local tests = {}
 
--- The collector at nearly every allocation, each step a whole cycle.
+-- The collector at nearly every allocation, each step a whole cycle, from
+-- the next allocation on (the pause applies from the end of a cycle, and a
+-- finaliser that fails leaves the collector waiting for twice the memory).
 local function stress()
   collectgarbage("setpause", 0)
   collectgarbage("setstepmul", 1000000)
+  collectgarbage("restart")
 end
 
 local function relax()
@@ -180,6 +183,69 @@ function tests.failing_finalisers_anywhere()
   run_frames(1, FRAME)
   expect_eq(probe_deletions(), 1, "deletion still works")
   if ticks == 0 then error("no tick ran") end
+end
+
+-- Frame after frame, finalisers that fail at the next allocation, which is
+-- inside a binding (a constructor, an adopting call, a property write, a
+-- push of engine objects, the frame step): every actor made is still
+-- deleted, once, and the scripts' memory does not grow with the failures.
+function tests.finalisers_failing_inside_bindings_frame_after_frame()
+  local game = test_engine:pushGame(Game())
+  start_engine()
+  local owner = game:spawn(ActorBase())
+  local function raising() error("gc failed") end
+  local made, failed = 0, {}
+  local probe, x
+  -- Looked up once: a lookup through a metamethod collects as it returns,
+  -- which would run the finalisers before the binding is entered.
+  local spawn, getAllOwned, getOwner = owner.spawn, owner.getAllOwned, owner.getOwner
+  local destroy = owner.destroy
+  -- Made once: the loop below allocates nothing outside these calls.
+  local steps = {
+    function() -- unreachable together once this returns
+      local garbage = {}
+      for i = 1, x % 9 do
+        garbage[i] = newproxy(true)
+        getmetatable(garbage[i]).__gc = raising
+      end
+    end,
+    function() probe = ProbeActor() made = made + 1 end,
+    function() spawn(owner, probe) end,
+    function() probe.location = v3f(x, 0, 0) end,
+    function() return getAllOwned(owner) end,
+    function() return getOwner(owner) end, -- made by the engine
+    function() destroy(probe) end,
+    function() run_frames(1, FRAME) end,
+  }
+  local function frames(count)
+    for frame = 1, count do
+      x = frame
+      for i = 1, #steps do
+        stress() -- again after each failure
+        if not pcall(steps[i]) then failed[i] = (failed[i] or 0) + 1 end
+      end
+    end
+    relax()
+    -- What is left fails in these collections, one finaliser at a time
+    -- (a failing one may still sit in a register this function reuses).
+    for round = 1, 2 do
+      for i = 1, 100 do
+        if pcall(collectgarbage) then break end
+      end
+      run_frames(1, FRAME)
+    end
+    return collectgarbage("count")
+  end
+  local before = frames(100)
+  local after = frames(400)
+  for i = 1, #steps do
+    if not failed[i] then error("step " .. i .. " never failed") end
+  end
+  if made < 100 then error("only " .. made .. " actors made") end
+  expect_eq(probe_deletions(), made, "actors deleted")
+  if after - before > 8 then
+    error(string.format("the scripts' memory grew by %.1f KB", after - before))
+  end
 end
 
 return tests
