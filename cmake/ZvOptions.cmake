@@ -1,3 +1,14 @@
+# Debug information is line tables only (-g1 instead of -g), in the normal
+# build (RelWithDebInfo, optimised) and in the sanitizer build (Debug):
+# backtraces, profilers and the sanitizers' reports still name every frame's
+# file and line. With GCC the luabind-heavy binding sources compile a quarter
+# faster, and the sanitizer build's libraries are a fraction of their size
+# with full debug information, which every one of its test programs links.
+set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O2 -g1 -DNDEBUG")
+set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2 -g1 -DNDEBUG")
+set(CMAKE_C_FLAGS_DEBUG "-g1")
+set(CMAKE_CXX_FLAGS_DEBUG "-g1")
+
 # Compiler settings shared by every target of ours.
 #   - warnings on; our code stays free of them
 #   - single-precision results exact: no fast-math, no contraction into FMA

@@ -20,8 +20,11 @@ set(ZV_TEST_RESULTS ${CMAKE_BINARY_DIR}/test-results)
 # Test programs are compiled with line tables only (-g1): a debugger's
 # backtrace and the sanitizers' reports still name the file and line of every
 # frame, and the objects and links are a good deal cheaper than with full
-# debug information. The libraries under test keep their full -g.
-set(ZV_TEST_COMPILE_OPTIONS -g1)
+# debug information. They are not optimised (-O0; the sanitizer build's are
+# not either): what a test checks is the libraries under test, which keep
+# their build's optimisation, and GCC takes a third less time over a test
+# file at -O0 than at -O2.
+set(ZV_TEST_COMPILE_OPTIONS -g1 -O0)
 
 # zv_add_test_pch(VAR NAME LIBS libs... [LUABIND]): an object target NAME
 # that precompiles the headers every test program includes (GoogleTest and
