@@ -195,28 +195,43 @@ void dying(engine::class_base* object, engine::Anchored::AnchorRef anchor) {
 
 } // namespace
 
+// Moving a script value between the held and the weak table allocates in
+// Lua, where a finaliser may raise: the error then skips C++ destructors,
+// so the two functions below let go of their anchor reference first (an
+// Adopted object whose value was not kept is Orphaned when the value is
+// collected, as for any adopted object).
 void giveToEngine(engine::class_base* object) {
     const engine::Anchored* anchored = object ? detail::anchoredOf(object) : nullptr;
-    const auto anchor = anchored ? anchored->anchor() : nullptr;
-    if (!anchor) return;
-    if (anchor->ownership == Ownership::Script) {
-        anchor->ownership = Ownership::Adopted;
-        if (ScriptObjectBase* self = ScriptObjectBase::find(object)) self->keepSelf();
-    } else if (anchor->ownership == Ownership::Dying) {
-        anchor->ownership = Ownership::Orphaned;
+    bool keep = false;
+    {
+        const auto anchor = anchored ? anchored->anchor() : nullptr;
+        if (!anchor) return;
+        if (anchor->ownership == Ownership::Script) {
+            anchor->ownership = Ownership::Adopted;
+            keep = true;
+        } else if (anchor->ownership == Ownership::Dying) {
+            anchor->ownership = Ownership::Orphaned;
+        }
     }
+    if (keep)
+        if (ScriptObjectBase* self = ScriptObjectBase::find(object)) self->keepSelf();
 }
 
 void returnToScript(engine::class_base* object) {
     const engine::Anchored* anchored = object ? detail::anchoredOf(object) : nullptr;
-    auto anchor = anchored ? anchored->anchor() : nullptr;
-    if (!anchor) return;
-    if (anchor->ownership == Ownership::Adopted) {
-        anchor->ownership = Ownership::Script;
-        if (ScriptObjectBase* self = ScriptObjectBase::find(object)) self->releaseSelf();
-    } else if (anchor->ownership == Ownership::Orphaned) {
-        dying(object, std::move(anchor));
+    bool release = false;
+    {
+        auto anchor = anchored ? anchored->anchor() : nullptr;
+        if (!anchor) return;
+        if (anchor->ownership == Ownership::Adopted) {
+            anchor->ownership = Ownership::Script;
+            release = true;
+        } else if (anchor->ownership == Ownership::Orphaned) {
+            dying(object, std::move(anchor));
+        }
     }
+    if (release)
+        if (ScriptObjectBase* self = ScriptObjectBase::find(object)) self->releaseSelf();
 }
 
 Ownership ownershipOf(const engine::Anchored* object) {
