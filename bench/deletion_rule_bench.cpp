@@ -110,30 +110,22 @@ void run(benchmark::State& state, const char* function) {
     state.counters["queued_at_end"] = static_cast<double>(waiting);
 }
 
-void BM_PropertyWrite_queued(benchmark::State& s) {
-    run<false>(s, "property_write");
+// Each loop of the script, with deletion queued for the host (the rule) and
+// done right after each operation.
+void queued(benchmark::State& s, const char* function) {
+    run<false>(s, function);
 }
-void BM_PropertyWrite_atOnce(benchmark::State& s) {
-    run<true>(s, "property_write");
+void atOnce(benchmark::State& s, const char* function) {
+    run<true>(s, function);
 }
-void BM_PropertyWriteNewActor_queued(benchmark::State& s) {
-    run<false>(s, "property_write_new_actor");
-}
-void BM_PropertyWriteNewActor_atOnce(benchmark::State& s) {
-    run<true>(s, "property_write_new_actor");
-}
-void BM_Spawn_queued(benchmark::State& s) {
-    run<false>(s, "spawn");
-}
-void BM_Spawn_atOnce(benchmark::State& s) {
-    run<true>(s, "spawn");
-}
-BENCHMARK(BM_PropertyWrite_queued)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PropertyWrite_atOnce)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PropertyWriteNewActor_queued)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PropertyWriteNewActor_atOnce)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Spawn_queued)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Spawn_atOnce)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(queued, PropertyWrite, "property_write")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(atOnce, PropertyWrite, "property_write")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(queued, PropertyWriteNewActor, "property_write_new_actor")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(atOnce, PropertyWriteNewActor, "property_write_new_actor")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(queued, Spawn, "spawn")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(atOnce, Spawn, "spawn")->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
