@@ -133,19 +133,20 @@ void Renderer::renderTree(const Game& game, ActorBase* root, Camera* camera) {
     m_blended.clear();
     collect(depthOn, camera, root, m_opaque, m_blended, viewMatrix(*root, *camera),
             Color<float>(1.0f, 1.0f, 1.0f, 1.0f));
-    sortItems(depthOn, camera, m_opaque, m_blended, &hintFor(root));
+    orderItems(depthOn, camera, m_opaque, m_blended, &hintFor(root), m_opaqueOrder,
+               m_blendedOrder);
 
     if (depthOn) {
         m_cache.setDepthMask(true);
         m_cache.setBlending(false);
-        drawList(m_opaque);
+        drawList(m_opaque, m_opaqueOrder);
         m_cache.setBlending(true);
         m_cache.setDepthMask(false);
-        drawList(m_blended);
+        drawList(m_blended, m_blendedOrder);
         m_cache.setDepthMask(true);
     } else {
         m_cache.setBlending(true);
-        drawList(m_blended);
+        drawList(m_blended, m_blendedOrder);
     }
     // The items point at actors the purge may delete after this frame.
     m_opaque.clear();
@@ -164,24 +165,35 @@ Renderer::SortHint& Renderer::hintFor(const ActorBase* root) {
     return hint;
 }
 
-void Renderer::drawList(const std::vector<RenderItem>& list) {
-    // Items sit in the list in drawing order, their actors and texture
-    // instances wherever they were made: ask for those a few items ahead.
+void Renderer::drawList(const std::vector<RenderItem>& list, const std::vector<uint32_t>& order) {
+    // The items' actors and texture instances sit wherever they were made:
+    // ask for those a few items ahead. Both vectors are read afresh at each
+    // step, and a slot past the list's end is skipped: a custom renderer may
+    // have changed them.
     constexpr size_t kPrefetchDistance = 4;
-    for (size_t i = 0; i < list.size(); ++i) {
-        if (i + 2 * kPrefetchDistance < list.size())
-            prefetchActor(list[i + 2 * kPrefetchDistance].actor);
-        if (i + kPrefetchDistance < list.size())
-            if (const ActorBase* soon = list[i + kPrefetchDistance].actor)
-                __builtin_prefetch(soon->getTexture());
-        if (m_batching && addToRun(list[i])) continue;
+    auto itemAt = [&list, &order](size_t i) -> const RenderItem* {
+        if (i >= order.size() || order[i] >= list.size()) return nullptr;
+        return &list[order[i]];
+    };
+    forgetMesh();
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (const RenderItem* later = itemAt(i + 2 * kPrefetchDistance)) {
+            __builtin_prefetch(later);
+            prefetchActor(later->actor);
+        }
+        if (const RenderItem* soon = itemAt(i + kPrefetchDistance))
+            if (soon->actor) __builtin_prefetch(soon->actor->getTexture());
+        const RenderItem* item = itemAt(i);
+        if (!item) continue;
+        if (m_batching && addToRun(*item)) continue;
         drawRun();
-        const ActorBase* actor = list[i].actor;
+        const ActorBase* actor = item->actor;
         if (actor && actor->custom_renderer) {
-            const RenderItem item = list[i];
-            drawItem(item);
+            const RenderItem copy = *item;
+            drawItem(copy);
+            forgetMesh();
         } else {
-            drawItem(list[i]);
+            drawItem(*item);
         }
     }
     drawRun();
@@ -191,8 +203,15 @@ bool Renderer::addToRun(const RenderItem& item) {
     const ActorBase* actor = item.actor;
     if (!actor || actor->custom_renderer) return false;
     if (actor->isHidden()) return true;
-    const auto* mesh = kindCast<StaticMesh>(actor->getMesh().get());
-    const StaticMeshData* data = mesh ? mesh->batchData() : nullptr;
+    // Items in a row mostly show one mesh (the sprite quad): its batch data
+    // is looked up once.
+    const ActorMesh* shown = actor->getMesh().get();
+    if (shown != m_lastMesh) {
+        const auto* mesh = kindCast<StaticMesh>(shown);
+        m_lastMesh = shown;
+        m_lastMeshData = mesh ? mesh->batchData() : nullptr;
+    }
+    const StaticMeshData* data = m_lastMeshData;
     if (!data) return false;
     const float* m = item.matrix.m;
     // Only w = 1 survives the array's three coordinates (NaN never equals).
@@ -477,16 +496,26 @@ uint32_t sortKey(const RenderItem& item, Order order) {
     return 0;
 }
 
-// True when every item of `list` has an actor and goes before the next in
-// `order` (as recordBefore orders their records): a scene that keeps its
-// order from frame to frame is looked at once, and nothing is written.
-bool inOrder(const std::vector<RenderItem>& list, Order order) {
-    if (!list[0].actor) return false;
-    uint32_t previous = sortKey(list[0], order);
-    for (size_t i = 1; i < list.size(); ++i) {
-        const uint32_t k = sortKey(list[i], order);
-        const RenderItem& a = list[i - 1];
-        const RenderItem& b = list[i];
+// True when every item of `list` taken in the order of `at` (slot i takes
+// list[at(i)], `at` a permutation of the list's indices) has an actor and
+// goes before the next in `order` (as recordBefore orders their records):
+// a scene that keeps its order from frame to frame is looked at once, and
+// nothing is written.
+template <class At>
+bool inOrder(const std::vector<RenderItem>& list, Order order, At at) {
+    constexpr size_t kPrefetchDistance = 8;
+    const size_t count = list.size();
+    if (!list[at(0)].actor) return false;
+    uint32_t previous = sortKey(list[at(0)], order);
+    for (size_t i = 1; i < count; ++i) {
+        if (i + kPrefetchDistance < count) {
+            const RenderItem* later = &list[at(i + kPrefetchDistance)];
+            __builtin_prefetch(later);
+            __builtin_prefetch(reinterpret_cast<const char*>(later) + sizeof(RenderItem) - 1);
+        }
+        const RenderItem& a = list[at(i - 1)];
+        const RenderItem& b = list[at(i)];
+        const uint32_t k = sortKey(b, order);
         if (previous != k) {
             if (previous > k) return false;
         } else if (a.texture != b.texture) {
@@ -497,27 +526,6 @@ bool inOrder(const std::vector<RenderItem>& list, Order order) {
         previous = k;
     }
     return true;
-}
-
-// Moves every item of `list` to its place in one pass over the cycles of
-// the permutation: item records[i].index goes to slot i. Each record's
-// index is left equal to its slot.
-void permute(std::vector<RenderItem>& list, std::vector<SortRecord>& records) {
-    for (size_t i = 0; i < records.size(); ++i) {
-        if (records[i].index == i) continue;
-        RenderItem held = list[i];
-        size_t slot = i;
-        for (;;) {
-            const size_t from = records[slot].index;
-            records[slot].index = static_cast<uint32_t>(slot);
-            if (from == i) {
-                list[slot] = held;
-                break;
-            }
-            list[slot] = list[from];
-            slot = from;
-        }
-    }
 }
 
 // Moves item order[i] of `list` to slot i for every i, each item once
@@ -543,40 +551,40 @@ void applyOrder(std::vector<RenderItem>& list, const std::vector<uint32_t>& orde
     }
 }
 
-// Sorts `list` as std::sort with the order's comparator would: every item
-// has an actor and no actor appears twice, so the order is total and the
-// result the same whatever the algorithm. The items are sorted as small
-// records: nothing moves when they are in order already (a scene that keeps
-// its order from frame to frame); else a radix sort by texture and key, the
-// actor order within each run of equal keys and textures, and each item
-// moved once. `lastOrder`, when given, is where the items of the previous
-// sort of the same pass went (slot i took the item then at lastOrder[i]):
-// a scene collected in the same order as then whose order has not changed
-// is put in order by that permutation alone and looked at once. It is
-// updated with this sort's permutation.
-void sortByRecords(std::vector<RenderItem>& list, Order order,
-                   std::vector<uint32_t>* lastOrder = nullptr) {
-    if (list.size() < 2) return;
-    const bool hinted = lastOrder && lastOrder->size() == list.size();
-    if (hinted) applyOrder(list, *lastOrder);
-    if (inOrder(list, order)) {
-        if (lastOrder && !hinted) {
-            lastOrder->resize(list.size());
-            for (size_t i = 0; i < list.size(); ++i)
-                (*lastOrder)[i] = static_cast<uint32_t>(i);
-        }
+// Sets `sorted` to the order in which std::sort with the order's
+// comparator would put the items of `list`: slot i takes list[sorted[i]].
+// Every item has an actor and no actor appears twice, so the order is
+// total and the result the same whatever the algorithm. The list is not
+// changed: only indices move. A list already in order is looked at once;
+// else the items are sorted as small records: a radix sort by texture and
+// key, then the actor order within each run of equal keys and textures.
+// `lastOrder`, when given, is the previous order of the same pass: a scene
+// collected in the same order as then whose order has not changed is
+// checked in that order alone. It is set to this order.
+void orderByRecords(const std::vector<RenderItem>& list, Order order,
+                    std::vector<uint32_t>& sorted, std::vector<uint32_t>* lastOrder) {
+    const size_t count = list.size();
+    if (lastOrder && lastOrder->size() == count && count > 0 &&
+        inOrder(list, order, [lastOrder](size_t i) { return (*lastOrder)[i]; })) {
+        sorted = *lastOrder;
+        return;
+    }
+    sorted.resize(count);
+    if (count == 0 || inOrder(list, order, [](size_t i) { return i; })) {
+        for (size_t i = 0; i < count; ++i)
+            sorted[i] = static_cast<uint32_t>(i);
+        if (lastOrder) *lastOrder = sorted;
         return;
     }
     static std::vector<SortRecord> records, scratch;
     records.clear();
-    records.reserve(list.size());
-    for (size_t i = 0; i < list.size(); ++i) {
+    records.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
         const RenderItem& item = list[i];
         records.push_back({sortKey(item, order), static_cast<uint32_t>(i), address(item.texture),
                            address(item.actor)});
     }
-    scratch.resize(records.size());
-    const size_t count = records.size();
+    scratch.resize(count);
     rankTextures(records);
     radixSortBy(records.data(), scratch.data(), count,
                 [](const SortRecord& r) { return r.texture; }, 64);
@@ -600,15 +608,9 @@ void sortByRecords(std::vector<RenderItem>& list, Order order,
         }
         start = end;
     }
-    if (lastOrder) {
-        // Composed with the permutation the list went through already.
-        std::vector<uint32_t> through;
-        if (hinted) through.swap(*lastOrder);
-        lastOrder->resize(count);
-        for (size_t i = 0; i < count; ++i)
-            (*lastOrder)[i] = hinted ? through[records[i].index] : records[i].index;
-    }
-    permute(list, records);
+    for (size_t i = 0; i < count; ++i)
+        sorted[i] = records[i].index;
+    if (lastOrder) *lastOrder = sorted;
 }
 
 // Whether sortByRecords gives what std::sort with the comparator gives.
@@ -622,25 +624,45 @@ bool totallyOrdered(const std::vector<RenderItem>& list) {
 
 void Renderer::sortItems(bool depthOn, const Camera* camera, std::vector<RenderItem>& opaque,
                          std::vector<RenderItem>& blended) {
-    sortItems(depthOn, camera, opaque, blended, nullptr);
+    std::vector<uint32_t> opaqueOrder, blendedOrder;
+    orderItems(depthOn, camera, opaque, blended, nullptr, opaqueOrder, blendedOrder);
+    applyOrder(opaque, opaqueOrder);
+    applyOrder(blended, blendedOrder);
 }
 
-void Renderer::sortItems(bool depthOn, const Camera* camera, std::vector<RenderItem>& opaque,
-                         std::vector<RenderItem>& blended, SortHint* hint) {
+void Renderer::orderItems(bool depthOn, const Camera* camera, std::vector<RenderItem>& opaque,
+                          std::vector<RenderItem>& blended, SortHint* hint,
+                          std::vector<uint32_t>& opaqueOrder,
+                          std::vector<uint32_t>& blendedOrder) {
+    // A list with an item without actor is sorted as it stands (the orders
+    // are then not total), and drawn in its new order.
+    auto identity = [](const std::vector<RenderItem>& list, std::vector<uint32_t>& order) {
+        order.resize(list.size());
+        for (size_t i = 0; i < list.size(); ++i)
+            order[i] = static_cast<uint32_t>(i);
+    };
     const bool ortho = isKindOf<OrthographicCamera>(camera);
+    opaqueOrder.clear();
     if (depthOn) {
-        if (totallyOrdered(opaque))
-            sortByRecords(opaque, Order::Texture, hint ? &hint->opaque : nullptr);
-        else
+        if (totallyOrdered(opaque)) {
+            orderByRecords(opaque, Order::Texture, opaqueOrder, hint ? &hint->opaque : nullptr);
+        } else {
             std::sort(opaque.begin(), opaque.end(), compareByTexture);
+            identity(opaque, opaqueOrder);
+        }
+    } else {
+        identity(opaque, opaqueOrder);
     }
-    if (totallyOrdered(blended))
-        sortByRecords(blended, ortho ? Order::Depth : Order::Distance,
-                      hint ? &hint->blended : nullptr);
-    else if (ortho)
+    if (totallyOrdered(blended)) {
+        orderByRecords(blended, ortho ? Order::Depth : Order::Distance, blendedOrder,
+                       hint ? &hint->blended : nullptr);
+        return;
+    }
+    if (ortho)
         std::sort(blended.begin(), blended.end(), compareByDepth);
     else
         std::sort(blended.begin(), blended.end(), compareByDistance);
+    identity(blended, blendedOrder);
 }
 
 bool Renderer::compareByTexture(const RenderItem& a, const RenderItem& b) {

@@ -24,9 +24,11 @@
 namespace engine {
 
 class ActorBase;
+class ActorMesh;
 class Camera;
 class Game;
 class Mesh;
+struct StaticMeshData;
 class TextureInstance;
 
 class Renderer : public GameRenderer {
@@ -126,16 +128,23 @@ public:
     GLStateCache& stateCache() { return m_cache; }
 
 private:
-    // Where the previous sort of a pass (the tree under `root`) moved the
-    // items of each list: the next frame's lists are tried in that order
-    // first (see sortByRecords in the source).
+    // The order in which the previous frame drew the lists of a pass (the
+    // tree under `root`): the next frame's lists are tried in that order
+    // first (see orderByRecords in the source).
     struct SortHint {
         const ActorBase* root = nullptr;
         std::vector<uint32_t> opaque;
         std::vector<uint32_t> blended;
     };
-    static void sortItems(bool depthOn, const Camera* camera, std::vector<RenderItem>& opaque,
-                          std::vector<RenderItem>& blended, SortHint* hint);
+    // What sortItems does, as orders rather than moves: slot i of a sorted
+    // list is item opaqueOrder[i] (blendedOrder[i]) of the list as
+    // collected. Lists whose items all have an actor are left as they are;
+    // another list is sorted in place and its order is the identity. With a
+    // hint, its orders are tried first and are then set to these.
+    static void orderItems(bool depthOn, const Camera* camera, std::vector<RenderItem>& opaque,
+                           std::vector<RenderItem>& blended, SortHint* hint,
+                           std::vector<uint32_t>& opaqueOrder,
+                           std::vector<uint32_t>& blendedOrder);
     // The hint of the pass over `root`; a pass not among the last two gets
     // an empty one.
     SortHint& hintFor(const ActorBase* root);
@@ -149,10 +158,11 @@ private:
         uint8_t colour[4];
     };
 
-    // Draws every item of `list` in order, runs together (when batching is
-    // on). An item is copied before it goes to a custom renderer, since that
-    // may cause anything, this renderer's lists included, to change.
-    void drawList(const std::vector<RenderItem>& list);
+    // Draws the items of `list` in `order` (list[order[0]] first), runs
+    // together (when batching is on). An item is copied before it goes to a
+    // custom renderer, since that may cause anything, this renderer's lists
+    // and orders included, to change.
+    void drawList(const std::vector<RenderItem>& list, const std::vector<uint32_t>& order);
     // Adds the item to the current run when it can be drawn in one, ending
     // the run first when its texture binding differs; a hidden item or one
     // with alpha 0 draws nothing and counts as added. False when the item
@@ -160,9 +170,19 @@ private:
     bool addToRun(const RenderItem& item);
     // Draws the current run, if any, and empties it.
     void drawRun();
+    // Forgets the mesh addToRun looked at last: a mesh lives as long as the
+    // items showing it, that is, through one list of a pass, unless a custom
+    // renderer changes things.
+    void forgetMesh() {
+        m_lastMesh = nullptr;
+        m_lastMeshData = nullptr;
+    }
 
+    // A pass's lists as collected, and the orders they are drawn in.
     std::vector<RenderItem> m_opaque;
     std::vector<RenderItem> m_blended;
+    std::vector<uint32_t> m_opaqueOrder;
+    std::vector<uint32_t> m_blendedOrder;
     // The scene pass and the window pass.
     SortHint m_sortHints[2];
     GLStateCache m_cache;
@@ -181,6 +201,9 @@ private:
     // The first item's colour, and whether every item of the run has it.
     Color<float> m_runColour{1.0f, 1.0f, 1.0f, 1.0f};
     bool m_runOneColour = true;
+    // The mesh of the last item addToRun took, and its batch data.
+    const ActorMesh* m_lastMesh = nullptr;
+    const StaticMeshData* m_lastMeshData = nullptr;
 };
 
 } // namespace engine

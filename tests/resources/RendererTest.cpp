@@ -32,6 +32,7 @@
 #include "resources/Image.h"
 #include "resources/Meshes.h"
 #include "resources/RenderItem.h"
+#include "resources/StaticMesh.h"
 #include "resources/Renderer.h"
 #include "resources/Textures.h"
 #include "support/GLTestContext.h"
@@ -127,6 +128,15 @@ protected:
         owner->spawn(made, info);
         made->size = size;
         return made;
+    }
+    // The frame a fresh renderer draws of `game`, with runs or item by item;
+    // its draw counts go to `counts` when given.
+    std::vector<uint8_t> picture(bool batching, Renderer::DrawCounts* counts = nullptr) {
+        Renderer fresh;
+        fresh.setBatching(batching);
+        fresh.render(*game);
+        if (counts) *counts = fresh.drawCounts();
+        return gl.readPixels();
     }
     test::GLTestContext::Pixel at(int x, int y) const { return gl.readPixel(x, y); }
     test::GLTestContext::Pixel centre() const { return gl.readPixel(32, 32); }
@@ -275,6 +285,36 @@ TEST_F(RendererTest, OrthographicCameraDrawsTheSmallestZFirst) {
         if (!nearFirstInTree) sprite(game->getScene(), green, V3(0, 0, 1));
         renderer.render(*game);
         EXPECT_PIXEL(centre(), 255, 0, 0, 255);
+    }
+}
+
+// Items at one depth with one texture are drawn in the order of their
+// actors' addresses, whichever order the tree holds them in: a list that is
+// in depth and texture order as collected is still put in actor order.
+TEST_F(RendererTest, EqualDepthAndTextureDrawInActorOrderWhateverTheTreeOrder) {
+    const Colour red(1, 0, 0, 1), green(0, 1, 0, 1);
+    for (bool lowerAddressFirstInTree : {true, false}) {
+        SCOPED_TRACE(lowerAddressFirstInTree);
+        game = makeGame();
+        // Both made before either joins the tree, so that the tree order
+        // can be either order of addresses.
+        engine::SpawnInfo info(V3(0, 0, 1));
+        info.texture = "builtin://white";
+        auto* first = new SpriteActor();
+        auto* second = new SpriteActor();
+        SpriteActor* low = std::less<SpriteActor*>()(first, second) ? first : second;
+        SpriteActor* high = low == first ? second : first;
+        info.color = red;
+        game->getScene()->spawn(lowerAddressFirstInTree ? low : high, info);
+        info.color = green;
+        game->getScene()->spawn(lowerAddressFirstInTree ? high : low, info);
+        low->size = high->size = V2(64, 64);
+        // The one at the higher address is drawn last.
+        const Colour& top = high->color;
+        renderer.render(*game);
+        EXPECT_PIXEL(centre(), int(top.r * 255), int(top.g * 255), 0, 255);
+        renderer.render(*game); // and again, from the order of the frame before
+        EXPECT_PIXEL(centre(), int(top.r * 255), int(top.g * 255), 0, 255);
     }
 }
 
@@ -703,6 +743,42 @@ TEST_F(RendererTest, RunsDrawTheSamePictureAsItemByItem) {
             coloured += pictures[0][i] + pictures[0][i + 1] + pictures[0][i + 2] > 0 ? 1 : 0;
         EXPECT_GT(coloured, 64 * 64 / 2); // the scene covers most of the frame
     }
+}
+
+// Items of one run showing different small meshes, in rows of one mesh and
+// alternating, each draw their own mesh: runs give the picture of the items
+// drawn one by one.
+TEST_F(RendererTest, RunsOfSeveralMeshesDrawEachItemsOwnMesh) {
+    // A triangle over the left half of the unit quad, and a smaller square.
+    engine::StaticMeshData triangle, square;
+    auto vertex = [](float x, float y) {
+        return engine::StaticMeshVertex{V3(x, y, 0), V3(0, 0, 1), V2(x + 0.5f, y + 0.5f)};
+    };
+    triangle.vertices = {vertex(-0.5f, -0.5f), vertex(0, -0.5f), vertex(-0.5f, 0.5f)};
+    triangle.indices = {0, 1, 2};
+    square.vertices = {vertex(-0.25f, -0.25f), vertex(0.25f, -0.25f), vertex(0.25f, 0.25f),
+                       vertex(-0.25f, 0.25f)};
+    square.indices = {0, 1, 2, 0, 2, 3};
+    const std::shared_ptr<engine::ActorMesh> meshes[] = {
+        engine::StaticMesh::create(engine::URI("test://triangle"), triangle),
+        engine::StaticMesh::create(engine::URI("test://square"), square)};
+    for (const auto& mesh : meshes)
+        ASSERT_NE(mesh, nullptr);
+    std::mt19937 random(11);
+    for (int i = 0; i < 48; ++i) {
+        SpriteActor* s =
+            sprite(game->getScene(), Colour(float(i % 3) / 2, float(i % 5) / 4, 1, 0.75f),
+                   V3(float(int(random() % 49) - 24), float(int(random() % 49) - 24), 0),
+                   V2(float(random() % 16 + 8), float(random() % 16 + 8)));
+        // Rows of one mesh first, then a mesh per item in turn (the quad
+        // stays on every third).
+        const int pick = i < 24 ? (i / 8) % 3 : i % 3;
+        if (pick < 2) s->setMesh(meshes[pick]);
+    }
+    Renderer::DrawCounts batched;
+    const std::vector<uint8_t> itemByItem = picture(false);
+    EXPECT_EQ(differingPixels(itemByItem, picture(true, &batched)), 0);
+    EXPECT_GT(batched.batchedItems, 40);
 }
 
 // A run longer than a piece is drawn in pieces, in order: translucent
