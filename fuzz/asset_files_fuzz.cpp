@@ -6,8 +6,6 @@
 // FIFO, a folder, or a link to a device. Nothing may crash, hang or read
 // past the loaders' bounds.
 
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "PathOfKind.h"
 #include "engine/DebugLog.h"
 #include "resources/Files.h"
 #include "resources/FontFaces.h"
@@ -59,25 +58,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     const int loader = data[0] % 8;
-    const int kind = (data[0] >> 3) % 8; // 0-4 regular file; 5 FIFO, 6 folder, 7 link to /dev/zero
+    const int kind = (data[0] >> 3) % fuzzsupport::kPathKinds;
     static const char* const kNames[] = {"x.png", "x.jpg", "x.png.animation", "x.font",
                                          "x.bin", "x.bin", "x.obj",           "x.jpg"};
     const std::string path = root() + "/assets/" + kNames[loader];
     std::error_code ignored;
     fs::remove_all(root() + "/assets", ignored);
     fs::create_directories(root() + "/assets");
-    if (kind == 5) {
-        check(mkfifo(path.c_str(), 0600) == 0);
-    } else if (kind == 6) {
-        fs::create_directories(path);
-    } else if (kind == 7) {
-        check(symlink("/dev/zero", path.c_str()) == 0);
-    } else {
-        std::FILE* file = std::fopen(path.c_str(), "wb");
-        check(file != nullptr);
-        std::fwrite(data + 1, 1, size - 1, file);
-        std::fclose(file);
-    }
+    fuzzsupport::makePathOfKind(path, kind, data + 1, size - 1);
     engine::Files& files = engine::Files::get();
     files.setResourceFolder(root());
     files.loadManifest("manifest.json");

@@ -10,8 +10,6 @@
 // (inside libsndfile and the Vorbis and Ogg libraries) are suppressed for
 // this target only.
 
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
@@ -21,6 +19,7 @@
 #include <memory>
 #include <string>
 
+#include "PathOfKind.h"
 #include "engine/audio/Audio.h"
 #include "resources/Files.h"
 #include "sound/MusicServiceImpl.h"
@@ -75,24 +74,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
-    const int kind = data[0] % 8; // 0-4 regular; 5 FIFO, 6 folder, 7 link to /dev/zero
+    const int kind = data[0] % fuzzsupport::kPathKinds;
     const int ops = data[0] >> 3;
     std::error_code ignored;
     fs::remove_all(folder() + "/music", ignored);
     fs::create_directories(folder() + "/music");
     const std::string path = folder() + "/music/song.wav";
-    if (kind == 5) {
-        check(mkfifo(path.c_str(), 0600) == 0);
-    } else if (kind == 6) {
-        fs::create_directories(path);
-    } else if (kind == 7) {
-        check(symlink("/dev/zero", path.c_str()) == 0);
-    } else {
-        std::FILE* file = std::fopen(path.c_str(), "wb");
-        check(file != nullptr);
-        std::fwrite(data + 1, 1, size - 1, file);
-        std::fclose(file);
-    }
+    fuzzsupport::makePathOfKind(path, kind, data + 1, size - 1);
     engine::Audio& front = audio();
     engine::Files::get().setResourceFolder(folder());
     engine::Files::get().loadManifest("manifest.json");

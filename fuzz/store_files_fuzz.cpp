@@ -5,8 +5,6 @@
 // folder, a link to a device); a few writes and a save follow. Nothing may
 // crash, hang (a FIFO must never be waited on), or take unbounded time.
 
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +12,7 @@
 #include <filesystem>
 #include <string>
 
+#include "PathOfKind.h"
 #include "storage/FileBackend.h"
 #include "storage/HashedVerificationBackend.h"
 #include "system/SystemLog.h"
@@ -49,22 +48,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     const int store = data[0] % 3;
-    const int kind = (data[0] >> 2) % 8; // 0-4 regular; 5 FIFO, 6 folder, 7 link to /dev/zero
+    const int kind = (data[0] >> 2) % fuzzsupport::kPathKinds;
     const std::string path = folder() + "/store.plist";
     std::error_code ignored;
     fs::remove_all(path, ignored);
-    if (kind == 5) {
-        check(mkfifo(path.c_str(), 0600) == 0);
-    } else if (kind == 6) {
-        fs::create_directories(path);
-    } else if (kind == 7) {
-        check(symlink("/dev/zero", path.c_str()) == 0);
-    } else {
-        std::FILE* file = std::fopen(path.c_str(), "wb");
-        check(file != nullptr);
-        std::fwrite(data + 1, 1, size - 1, file);
-        std::fclose(file);
-    }
+    fuzzsupport::makePathOfKind(path, kind, data + 1, size - 1);
     switch (store) {
     case 0: {
         platform::UserDefaults defaults(path);
