@@ -98,6 +98,11 @@ function(zv_add_test name)
     # The whole program, on 2 loaded cores.
     set_tests_properties(${name} PROPERTIES TIMEOUT 900 LABELS cases)
   else()
+    if(T_FILES)
+      # The sanitizer run's selections by file split the cases exactly.
+      add_test(NAME ${name}_files
+        COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-test-files.sh $<TARGET_FILE:${name}> ${T_FILES})
+    endif()
     gtest_discover_tests(${name}
       DISCOVERY_MODE PRE_TEST
       # Listing the cases starts the program; on a loaded machine the
