@@ -3,8 +3,10 @@
 // for tests that show a reader never holds a whole file or picture at once.
 //
 // Including this header replaces the global operator new and delete of the
-// test binary: include it in exactly one file of a binary (a test binary is
-// one file here). The replacement only observes; it allocates with malloc.
+// test program: include it in exactly one file of a program. A test file
+// that includes it is a program of its own (tests/CMakeLists.txt), so the
+// other files' cases keep the sanitizer's own operator new and delete. The
+// replacement only observes; it allocates with malloc.
 
 #include <atomic>
 #include <cstddef>
