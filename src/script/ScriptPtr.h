@@ -63,6 +63,14 @@
 // Include this header (BindClass.h does) in every translation unit that
 // converts pointers or references of these classes between Lua and C++:
 // the converters below replace luabind's for them.
+//
+// Values: an object of a bound class that a binding returns or pushes by
+// value (vectors, matrices, colours, boxes, ...) gets a script value of its
+// own holding a heap copy. luabind makes the copy and then allocates the
+// script value, so a finaliser raising in that allocation would lose the
+// copy; ValueConverter allocates first. Include this header as well in
+// every translation unit that returns or pushes such values (the same
+// conversion must be seen the same way everywhere).
 
 #include <cstdint>
 #include <memory>
@@ -451,10 +459,42 @@ struct CheckedReferenceConverter {
     void converter_postcall(lua_State*, Tag, int) {}
 };
 
+// Class templates with a luabind converter of their own (argument types
+// read straight from numbers) specialise this as true.
+template <class T>
+struct HasOwnConverter : std::false_type {};
+
+// Bound classes held by value (possibly const): class types that are
+// neither pointer-like (luabind holds those as they are), nor luabind's own
+// wrappers of Lua values, nor Anchored, nor converted their own way.
+template <class T, class Value = std::remove_cv_t<T>>
+struct IsHeldByValue
+    : std::integral_constant<bool, std::is_class<Value>::value && !IsChecked<Value>::value &&
+                                       !HasOwnConverter<Value>::value &&
+                                       !luabind::detail::has_get_pointer<Value>::value &&
+                                       !luabind::is_value_wrapper_arg<Value>::value &&
+                                       std::is_copy_constructible<Value>::value> {};
+
+// luabind's value converter, pushing through pushNewValue: the copy is
+// made after its script value is allocated.
+template <class T>
+struct ValueConverter : luabind::detail::value_converter {
+    using type = ValueConverter;
+    using value_converter::apply;
+    void apply(lua_State* L, const T& value) {
+        pushNewValue<std::unique_ptr<T>>(L, static_cast<T*>(nullptr),
+                                         [&value] { return std::make_unique<T>(value); });
+    }
+};
+
 } // namespace detail
 } // namespace lua
 
 namespace luabind {
+
+template <class T>
+struct default_converter<T, std::enable_if_t<lua::detail::IsHeldByValue<T>::value>>
+    : lua::detail::ValueConverter<std::remove_cv_t<T>> {};
 
 template <class T>
 struct default_converter<T*, std::enable_if_t<lua::detail::IsChecked<T>::value>>

@@ -13,6 +13,7 @@
 
 #include "engine/ScriptValue.h"
 #include "script/LuaValue.h"
+#include "script/ScriptPtr.h"
 #include "script/bindings/Checked.h"
 
 namespace lua {
@@ -38,6 +39,11 @@ using LoopCountArg = CheckedIntArg<LoopCountTag>;
 // The curve of an interpolated action (InterpAction.Lerp ... Fall; any other
 // whole number is accepted and makes the action jump to its end value).
 using CurveTypeArg = CheckedIntArg<CurveTypeTag>;
+
+namespace detail {
+template <class Tag>
+struct HasOwnConverter<CheckedIntArg<Tag>> : std::true_type {};
+} // namespace detail
 
 // Any script value, nil included, kept by the engine (LuaAction's function).
 // nil is kept as no value.

@@ -15,6 +15,7 @@
 
 #include <luabind/luabind.hpp>
 
+#include "script/ScriptPtr.h"
 #include "script/bindings/Checked.h"
 
 namespace lua {
@@ -26,6 +27,11 @@ struct IntArg {
 };
 
 using CheckedInt = IntArg<int>;
+
+namespace detail {
+template <class T>
+struct HasOwnConverter<IntArg<T>> : std::true_type {};
+} // namespace detail
 
 } // namespace lua
 

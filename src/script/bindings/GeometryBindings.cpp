@@ -6,6 +6,7 @@
 #include "engine/geometry/AABB.h"
 #include "engine/geometry/Box.h"
 #include "engine/geometry/OBB2D.h"
+#include "script/ScriptPtr.h"
 
 namespace lua {
 

@@ -7,6 +7,7 @@
 
 #include "engine/Format.h"
 #include "engine/math/Matrix4.h"
+#include "script/ScriptPtr.h"
 #include "script/bindings/Checked.h"
 
 using M4f = Matrix4<float>;

@@ -248,4 +248,38 @@ function tests.finalisers_failing_inside_bindings_frame_after_frame()
   end
 end
 
+-- A value class returned by value gets a script value holding a copy. A
+-- finaliser failing in that value's allocation ends the call with its
+-- error and loses nothing (the leak checker sees the copies at exit).
+function tests.a_finaliser_failing_while_a_value_is_returned_loses_nothing()
+  local function raising() error("gc failed") end
+  local function drop_failing_garbage()
+    local garbage = newproxy(true)
+    getmetatable(garbage).__gc = raising
+  end
+  local a, i, q = v3f(0, 3, 4), v2i(1, 0), v4f(0, 0, 5, 7)
+  -- Looked up once: a lookup through a metamethod collects as it returns.
+  local perspective, normalized3 = m4f.createPerspective, a.normalized
+  local rotated, normalized4 = i.rotated, q.normalized
+  local cases = {
+    { "m4f.createPerspective", function() return perspective(1, 2, 1, 3) end },
+    { "v3f:normalized", function() return normalized3(a) end },
+    { "v2i:rotated", function() return rotated(i, 1) end },
+    { "v4f:normalized", function() return normalized4(q) end },
+  }
+  for _, case in ipairs(cases) do
+    for round = 1, 3 do
+      collectgarbage() -- no cycle under way: the next one starts in the call
+      drop_failing_garbage()
+      stress()
+      local ok, message = pcall(case[2])
+      relax()
+      if ok or not tostring(message):find("gc failed", 1, true) then
+        error(case[1] .. " round " .. round .. ": the finaliser did not fail inside it (" ..
+              tostring(message) .. ")")
+      end
+    end
+  end
+end
+
 return tests
