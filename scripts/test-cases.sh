@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # test-cases.sh BUILD_DIR: the number of GoogleTest cases passed and failed
-# in a build whose test binaries each ran as one CTest test (the sanitizer
-# build, see cmake/ZvTesting.cmake), from the results they wrote to
-# BUILD_DIR/test-results. CTest's own summary counts those binaries; this
-# line counts their cases. A binary that stopped before writing its results
-# (a crash, a sanitizer report, a timeout) is named.
+# in a build whose test files each ran as one CTest test, one process (the
+# sanitizer build, see cmake/ZvTesting.cmake), from the results they wrote
+# to BUILD_DIR/test-results. CTest's own summary counts those runs; this
+# line counts their cases. A run that stopped before writing its results (a
+# crash, a sanitizer report, a timeout) is named.
 set -euo pipefail
 build=$1
 results="$build/test-results"
 
-# The binaries that write results: CTest's tests labelled "cases".
+# The runs that write results: CTest's tests labelled "cases".
 mapfile -t programs < <(ctest --test-dir "$build" -N -L '^cases$' | sed -n 's/^ *Test *#[0-9]*: *//p')
 
 passed=0 failed=0 skipped=0 disabled=0 missing=()
@@ -34,7 +34,7 @@ for p in "${programs[@]}"; do
 done
 
 # The count alone on the last line, in the plain form CI reads.
-echo "test programs: ${#programs[@]}; disabled cases: $disabled"
+echo "test files: ${#programs[@]}; disabled cases: $disabled"
 line="cases: $passed passed, $failed failed"
 [ "$skipped" -eq 0 ] || line+=", $skipped skipped"
 echo "$line"
