@@ -307,25 +307,32 @@ const char* const kPrintChunk =
     "  dbg.print(string.sub(text, 1, -2))\n"
     "end";
 
-// The core script modules, in registration order, run under lua_pcall (a
-// Lua error of a registration, say a handed-in state whose global of a module
-// name is no table, is caught as well). The math registration makes the
-// table dbg (with dbg.print) before bindEvents adds dbg.onPrint to the same table.
-int registerCoreModules(lua_State* L) {
+// The core script modules, in registration order. The math registration
+// makes the table dbg (with dbg.print) before bindEvents adds dbg.onPrint to
+// the same table.
+void registerCoreModules(lua_State* L) {
+    luabind::open(L);
+    guardInstanceOperators(L);
+    luabind::module(L)[bindScalarVectors(), bindMath(), bindNet()];
+    // Before the quick constructors, which fall back on the guarded ones.
+    guardConstructors(L);
+    quickenVectorTypes(L);
+    bindJson(L);
+    luabind::module(L)[bindDevice()];
+    bindEvents(L);
+    bindJsonConstants(L);
+    bindDeviceConstants(L);
+}
+
+// The body of registerProtected, run by lua_cpcall with the registration as
+// its light userdata.
+int runRegistration(lua_State* L) {
+    const auto registration = reinterpret_cast<void (*)(lua_State*)>(lua_touserdata(L, 1));
+    lua_settop(L, 0);
     {
         std::string failure;
         try {
-            luabind::open(L);
-            guardInstanceOperators(L);
-            luabind::module(L)[bindScalarVectors(), bindMath(), bindNet()];
-            // Before the quick constructors, which fall back on the guarded ones.
-            guardConstructors(L);
-            quickenVectorTypes(L);
-            bindJson(L);
-            luabind::module(L)[bindDevice()];
-            bindEvents(L);
-            bindJsonConstants(L);
-            bindDeviceConstants(L);
+            registration(L);
             return 0;
         } catch (const luabind::error&) {
             failure = lua_isstring(L, -1) ? lua_tostring(L, -1) : "a registration failed";
@@ -340,16 +347,7 @@ int registerCoreModules(lua_State* L) {
 // The core modules, the globals and print. A failure is written to stderr
 // (start-up must not seem to succeed with modules missing) and gives false.
 bool bindCoreModules(lua_State* L) {
-    const int top = lua_gettop(L);
-    lua_pushcfunction(L, registerCoreModules);
-    const bool registered = lua_pcall(L, 0, 0, 0) == 0;
-    if (!registered) {
-        const char* message = lua_tostring(L, -1);
-        std::fprintf(stderr, "lua::bindCoreModules: %s\n",
-                     message ? message : "a registration failed");
-    }
-    lua_settop(L, top);
-    if (!registered) return false;
+    if (!registerProtected(L, registerCoreModules, "lua::bindCoreModules")) return false;
     if (!runProtected(L, installCoreGlobals) || !doString(kPrintChunk)) {
         std::fprintf(stderr, "lua::bindCoreModules: the core globals could not be installed\n");
         return false;
@@ -358,6 +356,18 @@ bool bindCoreModules(lua_State* L) {
 }
 
 } // namespace
+
+bool registerProtected(lua_State* L, void (*registration)(lua_State*), const char* caller) {
+    const int top = lua_gettop(L);
+    const bool registered =
+        lua_cpcall(L, runRegistration, reinterpret_cast<void*>(registration)) == 0;
+    if (!registered) {
+        const char* message = lua_tostring(L, -1);
+        std::fprintf(stderr, "%s: %s\n", caller, message ? message : "a registration failed");
+    }
+    lua_settop(L, top);
+    return registered;
+}
 
 EventPublisher setEventPublisher(EventPublisher next) {
     EventPublisher previous = std::move(publisher());

@@ -70,6 +70,12 @@ using ProtectedBody = int (*)(lua_State* L, void* data);
 int callProtected(lua_State* L, Handler handler, ProtectedBody body, void* data,
                   int arguments = 0);
 
+// Runs `registration` (classes and functions registered into L) inside a
+// protected call, its stack empty: a luabind::error or std::exception it
+// throws, or a Lua error it raises, is written to standard error as
+// "<caller>: <reason>" and gives false. The stack height is unchanged.
+bool registerProtected(lua_State* L, void (*registration)(lua_State*), const char* caller);
+
 // Publishes `message` on "onLuaError" when that event has a subscriber,
 // otherwise writes it to the debug log. A report raised while one is being
 // published (a failing subscriber) goes to the debug log only. Null is

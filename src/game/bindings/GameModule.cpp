@@ -1,9 +1,5 @@
 #include "game/bindings/GameModule.h"
 
-#include <cstdio>
-#include <exception>
-#include <string>
-
 #include <luabind/get_main_thread.hpp>
 #include <luabind/luabind.hpp>
 
@@ -27,25 +23,12 @@ namespace {
 // Whether the game classes of the current state were registered.
 bool g_bound = false;
 
-// Registers the game module inside a protected call: a registration that
-// throws or raises becomes one Lua error with its reason.
-int registerGameModule(lua_State* L) {
-    {
-        std::string failure;
-        try {
-            // Throws on a state the binding library was not opened on
-            // (registering into one would crash).
-            luabind::get_main_thread(L);
-            bindGameModule(L);
-            return 0;
-        } catch (const luabind::error&) {
-            failure = lua_isstring(L, -1) ? lua_tostring(L, -1) : "a registration failed";
-        } catch (const std::exception& error) {
-            failure = error.what();
-        }
-        lua_pushstring(L, failure.c_str());
-    }
-    return lua_error(L); // outside every C++ frame with live destructors
+// The game module's registration, checked: luabind::get_main_thread throws
+// on a state the binding library was not opened on (registering into one
+// would crash).
+void registerGameModule(lua_State* L) {
+    luabind::get_main_thread(L);
+    bindGameModule(L);
 }
 
 // The "onLuaStartup" subscriber: binds the state that was just started.
@@ -71,17 +54,7 @@ void bindGameModule(lua_State* L) {
 }
 
 bool bindGameModuleChecked(lua_State* L) {
-    if (!L) return false;
-    const int top = lua_gettop(L);
-    lua_pushcfunction(L, registerGameModule);
-    const bool registered = lua_pcall(L, 0, 0, 0) == 0;
-    if (!registered) {
-        const char* message = lua_tostring(L, -1);
-        std::fprintf(stderr, "zv::bindGameModule: %s\n",
-                     message ? message : "a registration failed");
-    }
-    lua_settop(L, top);
-    return registered;
+    return L && lua::registerProtected(L, registerGameModule, "zv::bindGameModule");
 }
 
 bool gameModuleBound() {
