@@ -528,6 +528,13 @@ bool inOrder(const std::vector<RenderItem>& list, Order order, At at) {
     return true;
 }
 
+// Sets `order` to the identity over `count` items: each stays where it is.
+void identityOrder(std::vector<uint32_t>& order, size_t count) {
+    order.resize(count);
+    for (size_t i = 0; i < count; ++i)
+        order[i] = static_cast<uint32_t>(i);
+}
+
 // Moves item order[i] of `list` to slot i for every i, each item once
 // along the cycles of the permutation. `order` is a permutation of the
 // list's indices.
@@ -569,13 +576,12 @@ void orderByRecords(const std::vector<RenderItem>& list, Order order,
         sorted = *lastOrder;
         return;
     }
-    sorted.resize(count);
     if (count == 0 || inOrder(list, order, [](size_t i) { return i; })) {
-        for (size_t i = 0; i < count; ++i)
-            sorted[i] = static_cast<uint32_t>(i);
+        identityOrder(sorted, count);
         if (lastOrder) *lastOrder = sorted;
         return;
     }
+    sorted.resize(count);
     static std::vector<SortRecord> records, scratch;
     records.clear();
     records.reserve(count);
@@ -636,11 +642,6 @@ void Renderer::orderItems(bool depthOn, const Camera* camera, std::vector<Render
                           std::vector<uint32_t>& blendedOrder) {
     // A list with an item without actor is sorted as it stands (the orders
     // are then not total), and drawn in its new order.
-    auto identity = [](const std::vector<RenderItem>& list, std::vector<uint32_t>& order) {
-        order.resize(list.size());
-        for (size_t i = 0; i < list.size(); ++i)
-            order[i] = static_cast<uint32_t>(i);
-    };
     const bool ortho = isKindOf<OrthographicCamera>(camera);
     opaqueOrder.clear();
     if (depthOn) {
@@ -648,10 +649,10 @@ void Renderer::orderItems(bool depthOn, const Camera* camera, std::vector<Render
             orderByRecords(opaque, Order::Texture, opaqueOrder, hint ? &hint->opaque : nullptr);
         } else {
             std::sort(opaque.begin(), opaque.end(), compareByTexture);
-            identity(opaque, opaqueOrder);
+            identityOrder(opaqueOrder, opaque.size());
         }
     } else {
-        identity(opaque, opaqueOrder);
+        identityOrder(opaqueOrder, opaque.size());
     }
     if (totallyOrdered(blended)) {
         orderByRecords(blended, ortho ? Order::Depth : Order::Distance, blendedOrder,
@@ -662,7 +663,7 @@ void Renderer::orderItems(bool depthOn, const Camera* camera, std::vector<Render
         std::sort(blended.begin(), blended.end(), compareByDepth);
     else
         std::sort(blended.begin(), blended.end(), compareByDistance);
-    identity(blended, blendedOrder);
+    identityOrder(blendedOrder, blended.size());
 }
 
 bool Renderer::compareByTexture(const RenderItem& a, const RenderItem& b) {
