@@ -56,11 +56,38 @@ fi
 # against the signed index.
 RECIPE_VERSION=5   # bump when the build recipe below changes
 STAMP="$PREFIX/.built-$RECIPE_VERSION"
+SRC="$DEPS/src"
+
+# The headers of Lua's object layout, for the engine's few hot paths that
+# read values in place (src/script/bindings/FastMembers.cpp), apart from the
+# public ones. Added to a finished prefix as well (worktrees share one): no
+# rebuild, nothing else in the prefix changes.
+LUA_INTERNAL_HEADERS=(llimits lmem lobject lstate ltable ltm lzio)
+install_lua_internal_headers() {
+  local tarball tmp h
+  tarball=$(compgen -G "$SRC/lua5.1_*.orig.tar.*" | head -1) || true
+  [ -n "$tarball" ] || return 1
+  tmp=$(mktemp -d)
+  tar -xf "$tarball" -C "$tmp" --wildcards "lua-5.1*/src/l*.h" || { rm -rf "$tmp"; return 1; }
+  mkdir -p "$PREFIX/include/lua5.1/internal"
+  for h in "${LUA_INTERNAL_HEADERS[@]}"; do
+    cp "$tmp"/lua-5.1*/src/"$h.h" "$PREFIX/include/lua5.1/internal/" || { rm -rf "$tmp"; return 1; }
+  done
+  rm -rf "$tmp"
+}
+have_lua_internal_headers() {
+  local h
+  for h in "${LUA_INTERNAL_HEADERS[@]}"; do
+    [ -f "$PREFIX/include/lua5.1/internal/$h.h" ] || return 1
+  done
+}
+
 if [ -f "$STAMP" ] && [ -f "$PREFIX/lib/liblua.a" ] && [ -f "$PREFIX/lib/libluabind.a" ]; then
+  have_lua_internal_headers || install_lua_internal_headers \
+    || die "could not add Lua's internal headers to $PREFIX"
   exit 0
 fi
 
-SRC="$DEPS/src"
 APT="$DEPS/apt"
 mkdir -p "$SRC" "$APT/parts" "$APT/lists/partial" "$APT/cache/archives/partial"
 
@@ -141,6 +168,7 @@ cp "$LUADIR/src/liblua.a" "$PREFIX/lib/"
 cp "$LUADIR/src/lua" "$LUADIR/src/luac" "$PREFIX/bin/"
 mkdir -p "$PREFIX/include/lua5.1"
 cp "$LUADIR/src/lua.h" "$LUADIR/src/luaconf.h" "$LUADIR/src/lualib.h" "$LUADIR/src/lauxlib.h" "$LUADIR/etc/lua.hpp" "$PREFIX/include/lua5.1/"
+install_lua_internal_headers || die "Lua's internal headers not installed"
 
 # ------------------------------------------------------------------ luabind
 say "building luabind"

@@ -225,6 +225,10 @@ const char* const kChunks[] = {
     "local t = debug.getfenv(Mover()) local p = t.scale t.scale = t.location "
     "local m = Mover() m.scale = v3f(1, 2, 3) local r = m.scale t.scale = p "
     "return r, m.location, m.scale",
+    "local a = ActorBase() debug.setfenv(a, { location = debug.getfenv(ActorBase()).location }) "
+    "a.location = v3f(1, 2, 3) return a.location, ActorBase().location",
+    "local a = ActorBase() debug.setfenv(a, setmetatable({}, {})) a.location = v3f(1, 2, 3) "
+    "return a.location",
     "local a = ActorBase() a[1] = 5 return a[1], a[true], rawget(_G, 'location')",
     "local a = ActorBase() return a.Location, a.locatio, a['location' .. '']",
     "local s = SpriteActor() s.location = v3f(1, 2, 3) s.size = v2f(4, 5) "
@@ -234,6 +238,13 @@ const char* const kChunks[] = {
     "Probe().location = v3f(1, 2, 3)",
     "Probe().scale = 5",
     "local p = Probe() p.scale = debug.getfenv(ActorBase()).location return type(p.scale), p.location",
+    // Other values that carry an instance metatable or are userdata.
+    "ActorBase().location = setmetatable({}, debug.getmetatable(v3f()))",
+    "ActorBase().location = setmetatable({}, debug.getmetatable(ActorBase()))",
+    "ActorBase().location = io.stdout",
+    "SpriteActor().size = io.stdout",
+    "return v3f(io.stdout)",
+    "return v3f(1, io.stdout, 2)",
     // Properties on what has none.
     "return v3f(1, 2, 3).location",
     "local v = v3f(1, 2, 3) v.location = v3f() return v.location",
@@ -292,6 +303,11 @@ const char* const kChunks[] = {
     // A finaliser a script gives the class.
     "collectgarbage() finalized = 0 function v3f:__finalize() finalized = finalized + 1 end "
     "for i = 1, 10 do local v = v3f(i) end collectgarbage() collectgarbage() return finalized",
+    // Values read from a property and made by a derived class's __init while
+    // the class has a finaliser are finalised too.
+    "collectgarbage() finalized = 0 function v3f:__finalize() finalized = finalized + 1 end "
+    "local a = ActorBase() for i = 1, 10 do local v, w = a.location, Vec(i, 1, 1) end "
+    "collectgarbage() collectgarbage() v3f.__finalize = nil return finalized",
 };
 
 class FastMembersTest : public ::testing::Test {

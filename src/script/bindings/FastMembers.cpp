@@ -8,9 +8,45 @@ extern "C" {
 
 #include <luabind/detail/class_registry.hpp>
 
+// Lua's object layout, included last: its macros have plain names (cast,
+// getstr, ...). Only reads go through it (the type and the metatable of a
+// value, raw lookups of string keys, numbers, upvalues); everything that
+// makes, stores or moves values goes through the API.
+extern "C" {
+#include <internal/lobject.h>
+#include <internal/lstate.h>
+#include <internal/ltable.h>
+}
+
 namespace lua::fast {
 
 namespace {
+
+// The value at `index`, a stack index from 1 or an upvalue index of the
+// running C function, in place; null past the top, for a missing upvalue
+// and for every other kind of index.
+const TValue* slotAt(lua_State* L, int index) {
+    if (index > 0) {
+        const TValue* value = L->base + (index - 1);
+        return value < L->top ? value : nullptr;
+    }
+    if (index < LUA_GLOBALSINDEX) {
+        const CClosure& running = curr_func(L)->c;
+        const int n = LUA_GLOBALSINDEX - index;
+        return n <= running.nupvalues ? &running.upvalue[n - 1] : nullptr;
+    }
+    return nullptr;
+}
+
+// The block of the full userdata `value` (what lua_touserdata gives).
+void* blockOf(const TValue* value) {
+    return rawuvalue(value) + 1;
+}
+
+// The raw value under string `key` in table `table`.
+const TValue* rawField(const TValue* table, const TValue* key) {
+    return luaH_getstr(hvalue(table), rawtsvalue(key));
+}
 
 using luabind::detail::class_id;
 using luabind::detail::class_rep;
@@ -163,8 +199,10 @@ struct ClassCall {
 // one gets its value straight from numbers; every other call goes to
 // luabind's __call with the stack as it came.
 int quickClassCall(lua_State* L) {
-    const auto& call = *static_cast<const ClassCall*>(lua_touserdata(L, lua_upvalueindex(kClassCall)));
-    const void* called = lua_touserdata(L, 1);
+    const TValue* upvalues = curr_func(L)->c.upvalue - 1; // upvalue n at upvalues + n
+    const auto& call = *static_cast<const ClassCall*>(blockOf(upvalues + kClassCall));
+    const int top = static_cast<int>(L->top - L->base);
+    const void* called = top > 0 && ttisuserdata(L->base) ? blockOf(L->base) : nullptr;
     for (int i = 0; i < call.count; ++i) {
         if (call.classes[i].cls != called) continue;
         const int first = kFirstClass + i * kClassUpvalues;
@@ -179,14 +217,10 @@ int quickClassCall(lua_State* L) {
                                i == call.environmentClass};
         // The class's __init is still the quick one and it has no
         // __finalize (quietValuesAllowed), both read in one go.
-        const int top = lua_gettop(L);
-        lua_pushvalue(L, lua_upvalueindex(kInitKey));
-        lua_rawget(L, slots.table);
-        lua_pushvalue(L, slots.finalizeKey);
-        lua_rawget(L, slots.table);
-        const bool quick =
-            lua_topointer(L, -2) == call.classes[i].init && lua_type(L, -1) == LUA_TNIL;
-        lua_settop(L, top);
+        const TValue* table = upvalues + first + kClassTable;
+        const TValue* init = rawField(table, upvalues + kInitKey);
+        const bool quick = ttisfunction(init) && clvalue(init) == call.classes[i].init &&
+                           ttisnil(rawField(table, upvalues + kCallFinalizeKey));
         if (quick && call.classes[i].construct(L, 2, top - 1, slots)) return 1;
         break;
     }
@@ -278,11 +312,16 @@ struct Front {
 
 // The quick property the key at index 2 names, or -1.
 int frontProperty(lua_State* L, const Front& front) {
-    if (lua_type(L, 2) != LUA_TSTRING) return -1;
-    const char* key = lua_tostring(L, 2);
+    const TValue* key = slotAt(L, 2);
+    if (!key || !ttisstring(key)) return -1;
+    const char* name = getstr(rawtsvalue(key));
     for (int i = 0; i < front.count; ++i)
-        if (front.properties[i].key == key) return lua_type(L, 1) == LUA_TUSERDATA ? i : -1;
+        if (front.properties[i].key == name) return ttisuserdata(L->base) ? i : -1;
     return -1;
+}
+
+const Front& frontOf(lua_State* L) {
+    return *static_cast<const Front*>(blockOf(slotAt(L, lua_upvalueindex(kFront))));
 }
 
 ValueSlots propertySlots(const Front& front, int property) {
@@ -303,6 +342,26 @@ enum class Found {
     kProperty, // another property; its getter or setter (maybe nil) is pushed
     kOther     // no property; the value found (maybe nil) is pushed
 };
+
+// Whether luabind finds quick `property` with its quick getter (`closure`
+// 1) or setter (2) under the key at index 2 of the instance at index 1 (a
+// full userdata), read in place; false says only that find must decide.
+bool findsQuick(lua_State* L, const Front::Property& property, int closure) {
+    const TValue* key = L->base + 1;
+    Table* table = uvalue(L->base)->env;
+    const TValue* found = luaH_getstr(table, rawtsvalue(key));
+    if (ttisnil(found)) {
+        if (!table->metatable) return false;
+        found = luaH_getstr(table->metatable, rawtsvalue(key));
+    }
+    if (!ttisfunction(found) || !clvalue(found)->c.isC ||
+        clvalue(found)->c.f != &luabind::detail::property_tag ||
+        clvalue(found)->c.nupvalues < closure)
+        return false;
+    const TValue* accessor = &clvalue(found)->c.upvalue[closure - 1];
+    return ttisfunction(accessor) &&
+           clvalue(accessor) == (closure == 1 ? property.getter : property.setter);
+}
 
 // Looks the key up as luabind does (pushing the tables it looked in too)
 // for the getter (`closure` 1) or the setter (2) of quick `property`.
@@ -326,10 +385,11 @@ Found find(lua_State* L, const Front::Property& property, int closure) {
 // A hot key found under something else ends as luabind's lookup would
 // from there: a property's getter is called, any other value is the result.
 int frontIndex(lua_State* L) {
-    const Front& front = *static_cast<const Front*>(lua_touserdata(L, lua_upvalueindex(kFront)));
+    const Front& front = frontOf(L);
     const int property = frontProperty(L, front);
     if (property < 0 || lua_gettop(L) != 2) return front.index(L);
-    switch (find(L, front.properties[property], 1)) {
+    const Front::Property& hot = front.properties[property];
+    switch (findsQuick(L, hot, 1) ? Found::kQuick : find(L, hot, 1)) {
     case Found::kQuick:
         if (front.properties[property].read(L, propertySlots(front, property))) return 1;
         lua_settop(L, 2);
@@ -350,10 +410,11 @@ int frontIndex(lua_State* L) {
 // itself a property_tag function, which luabind stores instead, members
 // that are no properties) goes to luabind's function.
 int frontNewindex(lua_State* L) {
-    const Front& front = *static_cast<const Front*>(lua_touserdata(L, lua_upvalueindex(kFront)));
+    const Front& front = frontOf(L);
     const int property = frontProperty(L, front);
     if (property < 0 || lua_gettop(L) != 3) return front.newindex(L);
-    switch (find(L, front.properties[property], 2)) {
+    const Front::Property& hot = front.properties[property];
+    switch (findsQuick(L, hot, 2) ? Found::kQuick : find(L, hot, 2)) {
     case Found::kQuick:
         if (front.properties[property].write(L, 3, propertySlots(front, property))) return 0;
         lua_settop(L, 3);
@@ -431,6 +492,37 @@ void installFront(lua_State* L) {
 }
 
 } // namespace
+
+bool quietValuesAllowed(lua_State* L, const ValueSlots& slots) {
+    const TValue* table = slotAt(L, slots.table);
+    const TValue* key = slotAt(L, slots.finalizeKey);
+    if (table && key && ttistable(table) && ttisstring(key)) return ttisnil(rawField(table, key));
+    lua_pushvalue(L, slots.finalizeKey);
+    lua_rawget(L, slots.table);
+    const bool allowed = lua_isnil(L, -1);
+    lua_pop(L, 1);
+    return allowed;
+}
+
+bool readNumbers(lua_State* L, int first, int count, float* numbers) {
+    for (int i = 0; i < count; ++i) {
+        const TValue* value = first > 0 ? slotAt(L, first + i) : nullptr;
+        if (!value || !ttisnumber(value)) return false;
+        numbers[i] = static_cast<float>(nvalue(value));
+    }
+    return true;
+}
+
+luabind::detail::object_rep* knownInstanceAt(lua_State* L, int index, const ValueSlots& slots,
+                                             bool* quiet) {
+    const TValue* value = slotAt(L, index);
+    if (!value || !ttisuserdata(value)) return nullptr;
+    const Table* metatable = uvalue(value)->metatable;
+    const bool isQuiet = metatable && metatable == slots.metatableId;
+    if (quiet) *quiet = isQuiet;
+    if (!metatable || (!isQuiet && metatable != slots.instancesId)) return nullptr;
+    return static_cast<luabind::detail::object_rep*>(blockOf(value));
+}
 
 int pushValueClass(lua_State* L, class_id id) {
     class_rep* value = findClass(L, id);

@@ -40,6 +40,11 @@
 // The engine object of an instance comes from the ScriptPtr holder (see
 // lua::detail::AnyEngineObject) without luabind's cast graph.
 //
+// What the quick paths only read (a value's type and metatable, the raw
+// lookups of the member and the class checks, number arguments) they read
+// in place through Lua's object layout (FastMembers.cpp), not through the
+// API; what they make or store goes through the API.
+//
 // Include only in binding translation units.
 
 #include <new>
@@ -140,13 +145,7 @@ inline ValueSlots upvalueSlots() {
 
 // Whether the value class may get a quick instance (its script table has no
 // __finalize).
-inline bool quietValuesAllowed(lua_State* L, const ValueSlots& slots) {
-    lua_pushvalue(L, slots.finalizeKey);
-    lua_rawget(L, slots.table);
-    const bool allowed = lua_isnil(L, -1);
-    lua_pop(L, 1);
-    return allowed;
-}
+bool quietValuesAllowed(lua_State* L, const ValueSlots& slots);
 
 inline luabind::detail::class_rep* valueClass(lua_State* L, const ValueSlots& slots) {
     if (slots.clsId)
@@ -173,23 +172,24 @@ void pushValue(lua_State* L, const V& value, const ValueSlots& slots) {
     lua_setmetatable(L, -2);
 }
 
-// Reads the `count` arguments from `first` on into `numbers` when each is a
-// number (as luabind's float parameters take them).
-inline bool readNumbers(lua_State* L, int first, int count, float* numbers) {
-    for (int i = 0; i < count; ++i) {
-        if (lua_type(L, first + i) != LUA_TNUMBER) return false;
-        numbers[i] = static_cast<float>(lua_tonumber(L, first + i));
-    }
-    return true;
-}
+// Reads the `count` arguments from `first` on (stack indices, from 1) into
+// `numbers` when each is a number (as luabind's float parameters take them).
+bool readNumbers(lua_State* L, int first, int count, float* numbers);
 
 // The luabind instance at `index`, else null. Where `slots` know luabind's
 // instance metatable, only instances with that one or the quiet one count
 // (a quick path passes the others on to luabind); `quiet` then says which.
+//
+// knownInstanceAt is the case where the identities are known and `index`
+// is a stack index from 1: it reads the value's metatable in place.
+luabind::detail::object_rep* knownInstanceAt(lua_State* L, int index, const ValueSlots& slots,
+                                             bool* quiet);
+
 inline luabind::detail::object_rep* instanceAt(lua_State* L, int index, const ValueSlots& slots,
                                                bool* quiet = nullptr) {
     if (quiet) *quiet = false;
     if (!slots.instances) return luabind::detail::get_instance(L, index);
+    if (slots.instancesId && index > 0) return knownInstanceAt(L, index, slots, quiet);
     if (!lua_getmetatable(L, index)) return nullptr;
     bool known;
     bool isQuiet;
