@@ -9,11 +9,13 @@
 // run late: the next frame step overlaps the driver's rasterising.
 // --present-at-once swaps at the end of every frame instead (the host's
 // way with frames drawn in time). After a warm-up the frames of a fixed
-// span are counted.
+// span are counted. --no-streaming has the renderer hand its runs to the
+// driver in client-side arrays rather than a mapped vertex buffer.
 //
 //   sprites_bench [--sprites N] [--motion actions|lua] [--warmup S]
 //                 [--seconds S] [--no-allocator-tuning] [--no-batching]
-//                 [--no-block-pool] [--present-at-once] [--memory-phases]
+//                 [--no-streaming] [--no-block-pool] [--present-at-once]
+//                 [--memory-phases]
 //
 // Without arguments (as `make bench` runs it) it runs 1,000 sprites with
 // each motion for a second. Prints one line per run: frames per second (of
@@ -112,6 +114,7 @@ struct Options {
     double seconds = 4.0;
     bool tuneAllocator = true;
     bool batching = true;
+    bool streaming = true;
     bool blockPool = true;
     bool presentAtOnce = false;
     bool memoryPhases = false;
@@ -134,6 +137,8 @@ bool parse(int argc, char** argv, Options& o, bool& defaults) {
             o.tuneAllocator = false;
         else if (a == "--no-batching")
             o.batching = false;
+        else if (a == "--no-streaming")
+            o.streaming = false;
         else if (a == "--no-block-pool")
             o.blockPool = false;
         else if (a == "--present-at-once")
@@ -216,6 +221,7 @@ int run(const Options& o) {
     engine::setActorAssets(&engine::CachedActorAssets::get());
     static TimedRenderer renderer(*window);
     renderer.renderer.setBatching(o.batching);
+    renderer.renderer.setStreaming(o.streaming);
     platform::FramePresenter& presenter = renderer.presenter;
     zv::ZorvexEngine& engine = zv::ZorvexEngine::get();
     engine.setRenderer(&renderer);
@@ -286,7 +292,8 @@ int main(int argc, char** argv) {
     if (!parse(argc, argv, options, defaults)) {
         std::fprintf(stderr, "usage: sprites_bench [--sprites N] [--motion actions|lua] "
                              "[--warmup S] [--seconds S] [--no-allocator-tuning] [--no-batching] "
-                             "[--no-block-pool] [--present-at-once] [--memory-phases]\n");
+                             "[--no-streaming] [--no-block-pool] [--present-at-once] "
+                             "[--memory-phases]\n");
         return 2;
     }
     // Before any engine object exists: actors and actions from the general heap.

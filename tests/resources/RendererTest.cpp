@@ -131,11 +131,15 @@ protected:
     }
     // The frame a fresh renderer draws of `game`, with runs or item by item;
     // its draw counts go to `counts` when given.
-    std::vector<uint8_t> picture(bool batching, Renderer::DrawCounts* counts = nullptr) {
+    std::vector<uint8_t> picture(bool batching, Renderer::DrawCounts* counts = nullptr,
+                                 bool streaming = true) {
         Renderer fresh;
         fresh.setBatching(batching);
+        fresh.setStreaming(streaming);
         fresh.render(*game);
         if (counts) *counts = fresh.drawCounts();
+        // This context maps buffers: runs with streaming on go through them.
+        EXPECT_EQ(fresh.streamsRuns(), batching && streaming);
         return gl.readPixels();
     }
     test::GLTestContext::Pixel at(int x, int y) const { return gl.readPixel(x, y); }
@@ -727,17 +731,19 @@ TEST_F(RendererTest, RunsDrawTheSamePictureAsItemByItem) {
         sprite(game->getScene(), Colour(1, 0, 0, 1), V3(0, 0, kNaN), V2(40, 40));
         sprite(game->getScene(), Colour(0, 0, 1, 0.5f), V3(5, 5, z0 + kNaN), V2(30, 30), true);
 
-        std::vector<uint8_t> pictures[2];
-        int64_t draws[2] = {0, 0};
-        for (int batching = 0; batching < 2; ++batching) {
-            Renderer fresh;
-            fresh.setBatching(batching == 1);
-            fresh.render(*game);
-            pictures[batching] = gl.readPixels();
-            draws[batching] = fresh.drawCounts().itemDraws + fresh.drawCounts().batchDraws;
+        // Item by item; runs from client-side arrays; runs streamed
+        // through the vertex buffer.
+        std::vector<uint8_t> pictures[3];
+        int64_t draws[3] = {0, 0, 0};
+        for (int way = 0; way < 3; ++way) {
+            Renderer::DrawCounts counts;
+            pictures[way] = picture(way > 0, &counts, way == 2);
+            draws[way] = counts.itemDraws + counts.batchDraws;
         }
         EXPECT_LT(draws[1], draws[0]);
+        EXPECT_EQ(draws[2], draws[1]);
         EXPECT_EQ(differingPixels(pictures[0], pictures[1]), 0);
+        EXPECT_EQ(differingPixels(pictures[0], pictures[2]), 0);
         int coloured = 0;
         for (size_t i = 0; i < pictures[0].size(); i += 4)
             coloured += pictures[0][i] + pictures[0][i + 1] + pictures[0][i + 2] > 0 ? 1 : 0;
@@ -759,9 +765,21 @@ TEST_F(RendererTest, RunsOfSeveralMeshesDrawEachItemsOwnMesh) {
     square.vertices = {vertex(-0.25f, -0.25f), vertex(0.25f, -0.25f), vertex(0.25f, 0.25f),
                        vertex(-0.25f, 0.25f)};
     square.indices = {0, 1, 2, 0, 2, 3};
+    // And a fan of more vertices than a run takes from a mesh: drawn by
+    // itself, with its own buffers bound, between runs.
+    engine::StaticMeshData fan;
+    fan.vertices.push_back(vertex(0, 0));
+    for (int k = 0; k < 24; ++k) {
+        const float angle = float(k) * 6.2831853f / 24;
+        fan.vertices.push_back(vertex(0.5f * std::cos(angle), 0.5f * std::sin(angle)));
+        fan.indices.insert(fan.indices.end(),
+                           {0, uint16_t(k + 1), uint16_t(k == 23 ? 1 : k + 2)});
+    }
+    ASSERT_GT(fan.vertices.size(), engine::StaticMesh::kBatchableVertices);
     const std::shared_ptr<engine::ActorMesh> meshes[] = {
         engine::StaticMesh::create(engine::URI("test://triangle"), triangle),
-        engine::StaticMesh::create(engine::URI("test://square"), square)};
+        engine::StaticMesh::create(engine::URI("test://square"), square),
+        engine::StaticMesh::create(engine::URI("test://fan"), fan)};
     for (const auto& mesh : meshes)
         ASSERT_NE(mesh, nullptr);
     std::mt19937 random(11);
@@ -771,48 +789,92 @@ TEST_F(RendererTest, RunsOfSeveralMeshesDrawEachItemsOwnMesh) {
                    V3(float(int(random() % 49) - 24), float(int(random() % 49) - 24), 0),
                    V2(float(random() % 16 + 8), float(random() % 16 + 8)));
         // Rows of one mesh first, then a mesh per item in turn (the quad
-        // stays on every third).
-        const int pick = i < 24 ? (i / 8) % 3 : i % 3;
-        if (pick < 2) s->setMesh(meshes[pick]);
+        // stays on every third); a fan now and then.
+        const int pick = i % 10 == 7 ? 2 : i < 24 ? (i / 8) % 3 : i % 3;
+        if (pick != 2 || i % 10 == 7) s->setMesh(meshes[pick]);
     }
-    Renderer::DrawCounts batched;
     const std::vector<uint8_t> itemByItem = picture(false);
-    EXPECT_EQ(differingPixels(itemByItem, picture(true, &batched)), 0);
-    EXPECT_GT(batched.batchedItems, 40);
+    for (bool streaming : {true, false}) {
+        SCOPED_TRACE(testing::Message() << "streaming " << streaming);
+        Renderer::DrawCounts batched;
+        EXPECT_EQ(differingPixels(itemByItem, picture(true, &batched, streaming)), 0);
+        EXPECT_GT(batched.batchedItems, 36);
+        EXPECT_GE(batched.itemDraws, 4);
+    }
 }
 
 // A run longer than a piece is drawn in pieces, in order: translucent
 // sprites of one texture piled on each other give the picture they give
 // one by one, whether each has a colour of its own (read from the
 // vertices) or all share one (the current colour, sent once per piece at
-// most and no colour array read).
+// most and no colour array read); from client-side arrays or streamed
+// through the vertex buffer, in a first frame and in a next one where
+// every sprite has moved (no piece shows an earlier piece's vertices); and
+// with octagons, whose first frame outgrows the vertex buffer a run of
+// quads fills.
 TEST_F(RendererTest, LongRunsAreDrawnInPiecesInOrder) {
     const int64_t count = 2 * Renderer::kMaxRunItems + 5;
-    for (bool oneColour : {false, true}) {
-        SCOPED_TRACE(testing::Message() << "one colour " << oneColour);
+    engine::StaticMeshData octagonData;
+    for (int k = 0; k < 8; ++k) {
+        const float angle = float(k) * 6.2831853f / 8;
+        const float x = 0.5f * std::cos(angle), y = 0.5f * std::sin(angle);
+        octagonData.vertices.push_back(
+            engine::StaticMeshVertex{V3(x, y, 0), V3(0, 0, 1), V2(x + 0.5f, y + 0.5f)});
+        if (k >= 2) octagonData.indices.insert(octagonData.indices.end(),
+                                               {0, uint16_t(k - 1), uint16_t(k)});
+    }
+    const std::shared_ptr<engine::ActorMesh> octagon =
+        engine::StaticMesh::create(engine::URI("test://octagon"), octagonData);
+    ASSERT_NE(octagon, nullptr);
+    for (int variant = 0; variant < 3; ++variant) {
+        const bool oneColour = variant == 1, octagons = variant == 2;
+        SCOPED_TRACE(testing::Message() << "one colour " << oneColour << " octagons " << octagons);
         game = makeGame();
         std::mt19937 random(3);
         for (int64_t i = 0; i < count; ++i) {
             const Colour own(float(random() % 5) / 4, float(random() % 5) / 4,
                              float(random() % 5) / 4, 0.5f);
-            sprite(game->getScene(), oneColour ? Colour(0.8f, 0.3f, 0.6f, 0.4f) : own,
-                   V3(float(int(random() % 41) - 20), float(int(random() % 41) - 20), 0),
-                   V2(12, 12));
+            SpriteActor* s =
+                sprite(game->getScene(), oneColour ? Colour(0.8f, 0.3f, 0.6f, 0.4f) : own,
+                       V3(float(int(random() % 41) - 20), float(int(random() % 41) - 20), 0),
+                       V2(12, 12));
+            if (octagons) s->setMesh(octagon);
         }
-        std::vector<uint8_t> pictures[2];
-        for (int batching = 0; batching < 2; ++batching) {
-            Renderer fresh;
-            fresh.setBatching(batching == 1);
-            fresh.render(*game);
-            pictures[batching] = gl.readPixels();
-            if (batching == 1) {
-                EXPECT_EQ(fresh.drawCounts().batchDraws, 3);
-                EXPECT_EQ(fresh.drawCounts().batchedItems, count);
-                EXPECT_EQ(glIsEnabled(GL_COLOR_ARRAY), oneColour ? GL_FALSE : GL_TRUE);
-                EXPECT_EQ(fresh.stateCache().counts().colour, oneColour ? 1 : 0);
+        auto moveAll = [this](float dx) {
+            for (int k = 0; k < game->getScene()->getNumOwned(); ++k) {
+                ActorBase* a = game->getScene()->getOwned(k);
+                if (engine::isKindOf<SpriteActor>(a)) a->location.x += dx;
             }
+        };
+        // Item by item; runs from client-side arrays; runs streamed. Two
+        // frames each.
+        std::vector<uint8_t> pictures[3][2];
+        for (int way = 0; way < 3; ++way) {
+            SCOPED_TRACE(testing::Message() << "way " << way);
+            Renderer fresh;
+            fresh.setBatching(way > 0);
+            fresh.setStreaming(way == 2);
+            for (int frame = 0; frame < 2; ++frame) {
+                fresh.resetDrawCounts();
+                fresh.stateCache().resetCounts();
+                fresh.render(*game);
+                pictures[way][frame] = gl.readPixels();
+                if (way > 0) {
+                    EXPECT_EQ(fresh.drawCounts().batchDraws, 3);
+                    EXPECT_EQ(fresh.drawCounts().batchedItems, count);
+                    EXPECT_EQ(glIsEnabled(GL_COLOR_ARRAY), oneColour ? GL_FALSE : GL_TRUE);
+                    EXPECT_EQ(fresh.stateCache().counts().colour, oneColour ? 1 : 0);
+                }
+                moveAll(frame == 0 ? 7.0f : -7.0f);
+            }
+            EXPECT_EQ(fresh.streamsRuns(), way == 2);
         }
-        EXPECT_EQ(differingPixels(pictures[0], pictures[1]), 0);
+        for (int frame = 0; frame < 2; ++frame) {
+            SCOPED_TRACE(testing::Message() << "frame " << frame);
+            EXPECT_GT(differingPixels(pictures[0][0], pictures[0][1]), 100); // it moved
+            EXPECT_EQ(differingPixels(pictures[0][frame], pictures[1][frame]), 0);
+            EXPECT_EQ(differingPixels(pictures[0][frame], pictures[2][frame]), 0);
+        }
     }
 }
 
