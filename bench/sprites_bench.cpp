@@ -9,13 +9,11 @@
 // run late: the next frame step overlaps the driver's rasterising.
 // --present-at-once swaps at the end of every frame instead (the host's
 // way with frames drawn in time). After a warm-up the frames of a fixed
-// span are counted. --no-streaming has the renderer hand its runs to the
-// driver in client-side arrays rather than a mapped vertex buffer.
+// span are counted.
 //
 //   sprites_bench [--sprites N] [--motion actions|lua] [--warmup S]
 //                 [--seconds S] [--no-allocator-tuning] [--no-batching]
-//                 [--no-streaming] [--no-block-pool] [--present-at-once]
-//                 [--memory-phases]
+//                 [--no-block-pool] [--present-at-once] [--memory-phases]
 //
 // Without arguments (as `make bench` runs it) it runs 1,000 sprites with
 // each motion for a second. Prints one line per run: frames per second (of
@@ -114,7 +112,6 @@ struct Options {
     double seconds = 4.0;
     bool tuneAllocator = true;
     bool batching = true;
-    bool streaming = true;
     bool blockPool = true;
     bool presentAtOnce = false;
     bool memoryPhases = false;
@@ -137,8 +134,6 @@ bool parse(int argc, char** argv, Options& o, bool& defaults) {
             o.tuneAllocator = false;
         else if (a == "--no-batching")
             o.batching = false;
-        else if (a == "--no-streaming")
-            o.streaming = false;
         else if (a == "--no-block-pool")
             o.blockPool = false;
         else if (a == "--present-at-once")
@@ -221,7 +216,6 @@ int run(const Options& o) {
     engine::setActorAssets(&engine::CachedActorAssets::get());
     static TimedRenderer renderer(*window);
     renderer.renderer.setBatching(o.batching);
-    renderer.renderer.setStreaming(o.streaming);
     platform::FramePresenter& presenter = renderer.presenter;
     zv::ZorvexEngine& engine = zv::ZorvexEngine::get();
     engine.setRenderer(&renderer);
@@ -292,8 +286,7 @@ int main(int argc, char** argv) {
     if (!parse(argc, argv, options, defaults)) {
         std::fprintf(stderr, "usage: sprites_bench [--sprites N] [--motion actions|lua] "
                              "[--warmup S] [--seconds S] [--no-allocator-tuning] [--no-batching] "
-                             "[--no-streaming] [--no-block-pool] [--present-at-once] "
-                             "[--memory-phases]\n");
+                             "[--no-block-pool] [--present-at-once] [--memory-phases]\n");
         return 2;
     }
     // Before any engine object exists: actors and actions from the general heap.

@@ -80,8 +80,8 @@ void GLStateCache::setMesh(Mesh* mesh) {
     if (m_meshStale || m_batchArrays || mesh != m_mesh) sendMesh(mesh);
 }
 
-void GLStateCache::setBatchArrays(bool vertexColours, unsigned arrayBuffer) {
-    if (!m_meshStale && m_batchArrays && arrayBuffer == m_batchBuffer) {
+void GLStateCache::setBatchArrays(bool vertexColours) {
+    if (!m_meshStale && m_batchArrays) {
         if (vertexColours == m_batchColours) return;
         m_batchColours = vertexColours;
         if (vertexColours)
@@ -93,9 +93,8 @@ void GLStateCache::setBatchArrays(bool vertexColours, unsigned arrayBuffer) {
     m_meshStale = false;
     m_batchArrays = true;
     m_batchColours = vertexColours;
-    m_batchBuffer = arrayBuffer;
     m_mesh = nullptr;
-    glBindBuffer(GL_ARRAY_BUFFER, arrayBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     glEnableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_NORMAL_ARRAY);

@@ -74,14 +74,12 @@ public:
     // Binds `mesh`; null unbinds the array and element-array buffers and
     // disables the vertex, normal, colour and texture-coordinate arrays.
     void setMesh(Mesh* mesh);
-    // The arrays of the renderer's batches instead of a mesh: `arrayBuffer`
-    // bound as the array buffer (0: client-side arrays) and the element
-    // array buffer unbound; the vertex and (texture unit 0)
-    // texture-coordinate arrays on, the normal array off, the colour array
-    // on when `vertexColours` (else the current colour applies). The caller
-    // points the arrays at its data before each draw. The next setMesh
-    // binds again.
-    void setBatchArrays(bool vertexColours, unsigned arrayBuffer = 0);
+    // Client-side arrays for the renderer's batches instead of a mesh:
+    // buffers unbound; the vertex and (texture unit 0) texture-coordinate
+    // arrays on, the normal array off, the colour array on when
+    // `vertexColours` (else the current colour applies). The caller points
+    // the arrays at its data before each draw. The next setMesh binds again.
+    void setBatchArrays(bool vertexColours);
     // What a texture bind puts into GL: for a plain instance its texture,
     // wrap and filter; for any other instance the instance itself.
     struct TextureBinding {
@@ -122,7 +120,6 @@ private:
     Mesh* m_mesh = nullptr;
     bool m_batchArrays = false; // the mesh slot holds the batch arrays
     bool m_batchColours = false; // with the colour array on
-    unsigned m_batchBuffer = 0;  // and this array buffer bound
     bool m_colourStale = true;
     bool m_textureStale = true;
     bool m_meshStale = true;

@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cmath>
-#include <cstddef>
-#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -19,7 +17,6 @@
 #include "engine/camera/OrthographicCamera.h"
 #include "engine/widgets/SpriteActor.h"
 #include "engine/widgets/Window.h"
-#include "resources/GLExtensions.h"
 #include "resources/Mesh.h"
 #include "resources/StaticMesh.h"
 #include "resources/TextureInstance.h"
@@ -94,32 +91,9 @@ bool collected(const ActorBase* actor) {
     return actor && !actor->isDestroyed() && !actor->isHiddenRecursive();
 }
 
-// Whether the current context can map a range of a buffer for writing.
-bool canMapBuffers() {
-    const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-    if (version && std::atoi(version) >= 3) return true;
-    return hasGLExtension("GL_ARB_map_buffer_range");
-}
-
-// The vertices of the vertex buffer: first a run of quads at its longest;
-// at most a run of the largest batched meshes.
-constexpr size_t kFirstStreamVertices = size_t(Renderer::kMaxRunItems) * 4;
-constexpr size_t kMaxStreamVertices =
-    size_t(Renderer::kMaxRunItems) * StaticMesh::kBatchableVertices;
-
-// A field `offset` bytes into the vertex array at `base` (0 when the array
-// is the bound buffer), as a GL array pointer.
-const void* arrayPointer(uintptr_t base, size_t offset) {
-    return reinterpret_cast<const void*>(base + offset);
-}
-
 } // namespace
 
 Renderer::Renderer() = default;
-
-Renderer::~Renderer() {
-    if (m_streamBuffer != 0) glDeleteBuffers(1, &m_streamBuffer);
-}
 
 void Renderer::render(Game* game) {
     if (game) render(*game);
@@ -243,12 +217,6 @@ bool Renderer::addToRun(const RenderItem& item) {
     // Only w = 1 survives the array's three coordinates (NaN never equals).
     if (!(m[12] == 0.0f && m[13] == 0.0f && m[14] == 0.0f && m[15] == 1.0f)) return false;
     if (!(item.colour.a > 0.0f)) return true;
-    // A run that has filled the vertex buffer is drawn as it stands; the
-    // next gets a larger buffer.
-    if (m_runMapped && m_runVertexCount + data->vertices.size() > m_streamVertices) {
-        m_streamGrows = true;
-        drawRun();
-    }
     const auto* texture = kindCast<TextureInstance>(actor->getTexture());
     const Color<float>& c = item.colour;
     if (m_runItems > 0 && texture != m_runTexture) {
@@ -260,7 +228,6 @@ bool Renderer::addToRun(const RenderItem& item) {
         m_runColour = c;
         m_runOneColour = true;
         m_runBinding = GLStateCache::bindingOf(texture);
-        m_runVertices = openRun();
     } else if (m_runOneColour && c != m_runColour) {
         // From here on the vertices' colours are read: those of the run so
         // far are its one colour.
@@ -276,15 +243,13 @@ bool Renderer::addToRun(const RenderItem& item) {
     const size_t base = m_runVertexCount;
     const size_t vertexCount = data->vertices.size();
     const size_t indexCount = data->indices.size();
-    if (!m_runMapped && base + vertexCount > m_clientVertices.size()) {
-        m_clientVertices.resize(std::max(base + vertexCount, 2 * m_clientVertices.size()));
-        m_runVertices = m_clientVertices.data();
-    }
+    if (base + vertexCount > m_runVertices.size())
+        m_runVertices.resize(std::max(base + vertexCount, 2 * m_runVertices.size()));
     if (m_runIndexCount + indexCount > m_runIndices.size())
         m_runIndices.resize(std::max(m_runIndexCount + indexCount, 2 * m_runIndices.size()));
     uint8_t bytes[4] = {0, 0, 0, 0};
     if (!m_runOneColour) colourBytes(c, bytes);
-    BatchVertex* out = m_runVertices + base;
+    BatchVertex* out = m_runVertices.data() + base;
     for (const StaticMeshVertex& v : data->vertices) {
         const float x = v.position.x, y = v.position.y, z = v.position.z;
         out->position[0] = m[0] * x + m[1] * y + m[2] * z + m[3];
@@ -304,75 +269,27 @@ bool Renderer::addToRun(const RenderItem& item) {
     return true;
 }
 
-Renderer::BatchVertex* Renderer::openRun() {
-    if (m_streaming && !m_streamChecked) {
-        m_streamChecked = true;
-        if (canMapBuffers()) glGenBuffers(1, &m_streamBuffer);
-    }
-    if (m_streaming && m_streamBuffer != 0) {
-        // Bound from here to the run's draw: nothing else binds an array
-        // buffer meanwhile (drawRun comes before any other GL call).
-        glBindBuffer(GL_ARRAY_BUFFER, m_streamBuffer);
-        if (m_streamVertices == 0 || m_streamGrows) {
-            m_streamVertices = m_streamVertices == 0 ? kFirstStreamVertices
-                                                     : std::min(2 * m_streamVertices,
-                                                                kMaxStreamVertices);
-            m_streamGrows = false;
-            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_streamVertices * sizeof(BatchVertex)),
-                         nullptr, GL_STREAM_DRAW);
-        }
-        const GLsizeiptr bytes = GLsizeiptr(m_streamVertices * sizeof(BatchVertex));
-        if (void* mapped = glMapBufferRange(GL_ARRAY_BUFFER, 0, bytes,
-                                            GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT)) {
-            m_runMapped = true;
-            return static_cast<BatchVertex*>(mapped);
-        }
-        // A context that will not map the buffer gets client-side arrays
-        // from now on.
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-        glDeleteBuffers(1, &m_streamBuffer);
-        m_streamBuffer = 0;
-        m_streamVertices = 0;
-        m_cache.markStale();
-    }
-    return m_clientVertices.data();
-}
-
 void Renderer::drawRun() {
     if (m_runItems == 0) return;
-    uintptr_t base = reinterpret_cast<uintptr_t>(m_runVertices);
-    GLuint buffer = 0;
-    if (m_runMapped) {
-        // Should the buffer's contents be lost meanwhile (glUnmapBuffer
-        // false), the run draws what the buffer holds for this frame.
-        glUnmapBuffer(GL_ARRAY_BUFFER);
-        m_runMapped = false;
-        base = 0;
-        buffer = m_streamBuffer;
-    }
     if (m_runIndexCount > 0) {
         m_cache.setTexture(m_runTexture);
-        m_cache.setBatchArrays(!m_runOneColour, buffer);
+        m_cache.setBatchArrays(!m_runOneColour);
         if (m_runOneColour) m_cache.setColour(m_runColour);
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
         constexpr GLsizei stride = sizeof(BatchVertex);
-        glVertexPointer(3, GL_FLOAT, stride, arrayPointer(base, offsetof(BatchVertex, position)));
-        if (!m_runOneColour)
-            glColorPointer(4, GL_UNSIGNED_BYTE, stride,
-                           arrayPointer(base, offsetof(BatchVertex, colour)));
+        const BatchVertex* first = m_runVertices.data();
+        glVertexPointer(3, GL_FLOAT, stride, first->position);
+        if (!m_runOneColour) glColorPointer(4, GL_UNSIGNED_BYTE, stride, first->colour);
         glClientActiveTexture(GL_TEXTURE0);
-        glTexCoordPointer(2, GL_FLOAT, stride, arrayPointer(base, offsetof(BatchVertex, texCoords)));
+        glTexCoordPointer(2, GL_FLOAT, stride, first->texCoords);
         glDrawRangeElements(GL_TRIANGLES, 0, static_cast<GLuint>(m_runVertexCount - 1),
                             static_cast<GLsizei>(m_runIndexCount), GL_UNSIGNED_SHORT,
                             m_runIndices.data());
         if (!m_runOneColour) m_cache.markColourStale();
         ++m_drawCounts.batchDraws;
         m_drawCounts.batchedItems += m_runItems;
-    } else if (buffer != 0) {
-        m_cache.setBatchArrays(false, buffer); // the cache knows what is bound
     }
-    m_runVertices = nullptr;
     m_runVertexCount = 0;
     m_runIndexCount = 0;
     m_runTexture = nullptr;

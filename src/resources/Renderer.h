@@ -34,11 +34,6 @@ class TextureInstance;
 class Renderer : public GameRenderer {
 public:
     Renderer();
-    // Deletes the vertex buffer, if any, in the context current then (the
-    // one it was made in: the renderer's context outlives it).
-    ~Renderer() override;
-    Renderer(const Renderer&) = delete;
-    Renderer& operator=(const Renderer&) = delete;
 
     // One game: the colour, texture, mesh and depth-test caches are marked
     // stale; depth testing is switched on when the game's clear_depth_on is
@@ -117,17 +112,6 @@ public:
     // small whatever the scene.
     void setBatching(bool on) { m_batching = on; }
     static constexpr int64_t kMaxRunItems = 1024;
-    // Where a run's vertices go: with streaming on (the default) and a
-    // context that can map buffers (OpenGL 3.0, or 1.5 with
-    // GL_ARB_map_buffer_range), straight into a vertex buffer of the
-    // renderer's, mapped afresh for each run (its old contents given up),
-    // so that the driver reads them where they were written; otherwise into
-    // a client-side array, which the driver copies on each draw. Both give
-    // the same picture.
-    void setStreaming(bool on) { m_streaming = on; }
-    // Whether runs are written into the vertex buffer: known once a run has
-    // been drawn with streaming on; false before.
-    bool streamsRuns() const { return m_streamBuffer != 0; }
 
     // Draw calls sent: one per item drawn by itself, one per run drawn
     // together (with the number of items such runs held).
@@ -186,10 +170,6 @@ private:
     bool addToRun(const RenderItem& item);
     // Draws the current run, if any, and empties it.
     void drawRun();
-    // Where the vertices of a run that starts now are written: the vertex
-    // buffer, mapped, when streaming (room for m_streamVertices); else the
-    // client-side array (addToRun makes room).
-    BatchVertex* openRun();
     // Forgets the mesh addToRun looked at last: a mesh lives as long as the
     // items showing it, that is, through one list of a pass, unless a custom
     // renderer changes things.
@@ -207,24 +187,10 @@ private:
     SortHint m_sortHints[2];
     GLStateCache m_cache;
     bool m_batching = true;
-    bool m_streaming = true;
-    // The vertex buffer runs are streamed through (0: none yet, or the
-    // context cannot map buffers, see m_streamChecked), and the vertices it
-    // holds: enough for a run of quads first, twice as many (up to a run of
-    // the largest batched meshes) after a run has filled it
-    // (m_streamGrows).
-    unsigned m_streamBuffer = 0;
-    bool m_streamChecked = false;
-    size_t m_streamVertices = 0;
-    bool m_streamGrows = false;
-    bool m_runMapped = false;
     DrawCounts m_drawCounts;
     // The run's vertices and indices: the first m_runVertexCount and
-    // m_runIndexCount entries. m_runVertices points into m_clientVertices
-    // or at the mapped vertex buffer, from the run's first item to its
-    // draw. The client-side arrays only grow.
-    BatchVertex* m_runVertices = nullptr;
-    std::vector<BatchVertex> m_clientVertices;
+    // m_runIndexCount entries; the arrays only grow.
+    std::vector<BatchVertex> m_runVertices;
     std::vector<uint16_t> m_runIndices;
     size_t m_runVertexCount = 0;
     size_t m_runIndexCount = 0;

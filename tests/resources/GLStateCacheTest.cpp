@@ -157,9 +157,8 @@ TEST_F(GLStateCacheTest, NullMeshUnbindsBuffersAndDisablesTheClientArrays) {
 
 // The batch arrays take the mesh's slot: set up once, and any mesh (null
 // too) is bound again after them; the colour array follows each call's
-// choice without setting the rest up again, but another array buffer sets
-// them up again. The colour a colour array leaves behind is unknown, so it
-// is sent again on its next use.
+// choice without setting the rest up again. The colour a colour array
+// leaves behind is unknown, so it is sent again on its next use.
 TEST_F(GLStateCacheTest, BatchArraysTakeTheMeshSlotAndForgettingTheColourResendsIt) {
     cache.setMesh(mesh.get());
     cache.setBatchArrays(true);
@@ -192,17 +191,6 @@ TEST_F(GLStateCacheTest, BatchArraysTakeTheMeshSlotAndForgettingTheColourResends
     cache.setBatchArrays(false);
     EXPECT_EQ(counts().batchArrays, 3);
     EXPECT_FALSE(glIsEnabled(GL_COLOR_ARRAY));
-    // The arrays from a buffer instead of client memory: bound, once; back
-    // to client memory: unbound.
-    GLuint streamed = 0;
-    glGenBuffers(1, &streamed);
-    for (GLuint wanted : {streamed, streamed, 0u}) {
-        cache.setBatchArrays(false, wanted);
-        glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &buffer);
-        EXPECT_EQ(buffer, GLint(wanted));
-    }
-    EXPECT_EQ(counts().batchArrays, 5);
-    glDeleteBuffers(1, &streamed);
 
     const Color<float> red(1, 0, 0, 1);
     cache.setColour(red);

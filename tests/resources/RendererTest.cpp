@@ -131,15 +131,11 @@ protected:
     }
     // The frame a fresh renderer draws of `game`, with runs or item by item;
     // its draw counts go to `counts` when given.
-    std::vector<uint8_t> picture(bool batching, Renderer::DrawCounts* counts = nullptr,
-                                 bool streaming = true) {
+    std::vector<uint8_t> picture(bool batching, Renderer::DrawCounts* counts = nullptr) {
         Renderer fresh;
         fresh.setBatching(batching);
-        fresh.setStreaming(streaming);
         fresh.render(*game);
         if (counts) *counts = fresh.drawCounts();
-        // This context maps buffers: runs with streaming on go through them.
-        EXPECT_EQ(fresh.streamsRuns(), batching && streaming);
         return gl.readPixels();
     }
     test::GLTestContext::Pixel at(int x, int y) const { return gl.readPixel(x, y); }
@@ -731,19 +727,15 @@ TEST_F(RendererTest, RunsDrawTheSamePictureAsItemByItem) {
         sprite(game->getScene(), Colour(1, 0, 0, 1), V3(0, 0, kNaN), V2(40, 40));
         sprite(game->getScene(), Colour(0, 0, 1, 0.5f), V3(5, 5, z0 + kNaN), V2(30, 30), true);
 
-        // Item by item; runs from client-side arrays; runs streamed
-        // through the vertex buffer.
-        std::vector<uint8_t> pictures[3];
-        int64_t draws[3] = {0, 0, 0};
-        for (int way = 0; way < 3; ++way) {
+        std::vector<uint8_t> pictures[2];
+        int64_t draws[2] = {0, 0};
+        for (int batching = 0; batching < 2; ++batching) {
             Renderer::DrawCounts counts;
-            pictures[way] = picture(way > 0, &counts, way == 2);
-            draws[way] = counts.itemDraws + counts.batchDraws;
+            pictures[batching] = picture(batching == 1, &counts);
+            draws[batching] = counts.itemDraws + counts.batchDraws;
         }
         EXPECT_LT(draws[1], draws[0]);
-        EXPECT_EQ(draws[2], draws[1]);
         EXPECT_EQ(differingPixels(pictures[0], pictures[1]), 0);
-        EXPECT_EQ(differingPixels(pictures[0], pictures[2]), 0);
         int coloured = 0;
         for (size_t i = 0; i < pictures[0].size(); i += 4)
             coloured += pictures[0][i] + pictures[0][i + 1] + pictures[0][i + 2] > 0 ? 1 : 0;
@@ -793,25 +785,20 @@ TEST_F(RendererTest, RunsOfSeveralMeshesDrawEachItemsOwnMesh) {
         const int pick = i % 10 == 7 ? 2 : i < 24 ? (i / 8) % 3 : i % 3;
         if (pick != 2 || i % 10 == 7) s->setMesh(meshes[pick]);
     }
+    Renderer::DrawCounts batched;
     const std::vector<uint8_t> itemByItem = picture(false);
-    for (bool streaming : {true, false}) {
-        SCOPED_TRACE(testing::Message() << "streaming " << streaming);
-        Renderer::DrawCounts batched;
-        EXPECT_EQ(differingPixels(itemByItem, picture(true, &batched, streaming)), 0);
-        EXPECT_GT(batched.batchedItems, 36);
-        EXPECT_GE(batched.itemDraws, 4);
-    }
+    EXPECT_EQ(differingPixels(itemByItem, picture(true, &batched)), 0);
+    EXPECT_GT(batched.batchedItems, 40);
+    EXPECT_EQ(batched.itemDraws, 5); // the fans
 }
 
 // A run longer than a piece is drawn in pieces, in order: translucent
 // sprites of one texture piled on each other give the picture they give
 // one by one, whether each has a colour of its own (read from the
 // vertices) or all share one (the current colour, sent once per piece at
-// most and no colour array read); from client-side arrays or streamed
-// through the vertex buffer, in a first frame and in a next one where
+// most and no colour array read); in a first frame and in a next one where
 // every sprite has moved (no piece shows an earlier piece's vertices); and
-// with octagons, whose first frame outgrows the vertex buffer a run of
-// quads fills.
+// with octagons, whose runs outgrow the arrays a run of quads fills.
 TEST_F(RendererTest, LongRunsAreDrawnInPiecesInOrder) {
     const int64_t count = 2 * Renderer::kMaxRunItems + 5;
     engine::StaticMeshData octagonData;
@@ -846,14 +833,12 @@ TEST_F(RendererTest, LongRunsAreDrawnInPiecesInOrder) {
                 if (engine::isKindOf<SpriteActor>(a)) a->location.x += dx;
             }
         };
-        // Item by item; runs from client-side arrays; runs streamed. Two
-        // frames each.
-        std::vector<uint8_t> pictures[3][2];
-        for (int way = 0; way < 3; ++way) {
-            SCOPED_TRACE(testing::Message() << "way " << way);
+        // Item by item, then runs; two frames each.
+        std::vector<uint8_t> pictures[2][2];
+        for (int way = 0; way < 2; ++way) {
+            SCOPED_TRACE(testing::Message() << "batching " << way);
             Renderer fresh;
-            fresh.setBatching(way > 0);
-            fresh.setStreaming(way == 2);
+            fresh.setBatching(way == 1);
             for (int frame = 0; frame < 2; ++frame) {
                 fresh.resetDrawCounts();
                 fresh.stateCache().resetCounts();
@@ -867,13 +852,11 @@ TEST_F(RendererTest, LongRunsAreDrawnInPiecesInOrder) {
                 }
                 moveAll(frame == 0 ? 7.0f : -7.0f);
             }
-            EXPECT_EQ(fresh.streamsRuns(), way == 2);
         }
         for (int frame = 0; frame < 2; ++frame) {
             SCOPED_TRACE(testing::Message() << "frame " << frame);
             EXPECT_GT(differingPixels(pictures[0][0], pictures[0][1]), 100); // it moved
             EXPECT_EQ(differingPixels(pictures[0][frame], pictures[1][frame]), 0);
-            EXPECT_EQ(differingPixels(pictures[0][frame], pictures[2][frame]), 0);
         }
     }
 }
