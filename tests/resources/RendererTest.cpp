@@ -782,8 +782,11 @@ TEST_F(RendererTest, RunsOfSeveralMeshesDrawEachItemsOwnMesh) {
                    V2(float(random() % 16 + 8), float(random() % 16 + 8)));
         // Rows of one mesh first, then a mesh per item in turn (the quad
         // stays on every third); a fan now and then.
-        const int pick = i % 10 == 7 ? 2 : i < 24 ? (i / 8) % 3 : i % 3;
-        if (pick != 2 || i % 10 == 7) s->setMesh(meshes[pick]);
+        const int pick = i < 24 ? (i / 8) % 3 : i % 3;
+        if (i % 10 == 7)
+            s->setMesh(meshes[2]);
+        else if (pick < 2)
+            s->setMesh(meshes[pick]);
     }
     Renderer::DrawCounts batched;
     const std::vector<uint8_t> itemByItem = picture(false);
@@ -853,9 +856,9 @@ TEST_F(RendererTest, LongRunsAreDrawnInPiecesInOrder) {
                 moveAll(frame == 0 ? 7.0f : -7.0f);
             }
         }
+        EXPECT_GT(differingPixels(pictures[0][0], pictures[0][1]), 100); // it moved
         for (int frame = 0; frame < 2; ++frame) {
             SCOPED_TRACE(testing::Message() << "frame " << frame);
-            EXPECT_GT(differingPixels(pictures[0][0], pictures[0][1]), 100); // it moved
             EXPECT_EQ(differingPixels(pictures[0][frame], pictures[1][frame]), 0);
         }
     }
