@@ -37,8 +37,9 @@ void Action::stop() {
     m_active = false;
 }
 
-ActorBase* Action::getActor() const {
-    return m_actor.get();
+Action::WalkStep Action::updateForWalk(float dt) {
+    update(dt);
+    return WalkStep::AskIsDone;
 }
 
 } // namespace engine::actions

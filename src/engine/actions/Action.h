@@ -12,7 +12,9 @@
 // through its container; deleted by its owner.
 
 #include <cstddef>
+#include <cstdint>
 
+#include "engine/ActorBase.h"
 #include "engine/ClassInfo.h"
 #include "engine/WeakRef.h"
 
@@ -51,7 +53,7 @@ public:
     virtual void stop();
 
     // The actor, or null when none was set or it has been deleted since.
-    ActorBase* getActor() const;
+    ActorBase* getActor() const { return m_actor.get(); }
     // Started and not stopped since.
     bool isActive() const { return m_active; }
 
@@ -66,6 +68,17 @@ public:
 
 protected:
     void setActive(bool active) { m_active = active; }
+
+    // What a container's walk learns from one update of a child.
+    enum class WalkStep : uint8_t { Running, Done, AskIsDone };
+    // One update as a container's walk makes it, with the answer isDone
+    // gives right after it where the action knows that answer as a plain read
+    // of its own state (the common actions answer here, with both calls
+    // inlined). Base: update, then AskIsDone: the walk calls isDone itself
+    // once it has checked that it is still intact, so an action whose isDone
+    // does more than read never has it called by a walk that was cut short.
+    virtual WalkStep updateForWalk(float dt);
+    static WalkStep walkStepOf(bool done) { return done ? WalkStep::Done : WalkStep::Running; }
 
 private:
     friend class ContainerAction;

@@ -89,7 +89,12 @@ protected:
     bool walkSequence(float dt) {
         while (m_index < m_children.size()) {
             Action* child = m_children[m_index];
-            if (!runChild(child, dt, !child->isActive()) || !child->isDone()) return false;
+            const uint32_t generation = m_generation;
+            if (!child->isActive()) child->start();
+            const WalkStep step = child->updateForWalk(dt);
+            if (generation != m_generation || isDiscarded()) return false;
+            if (step == WalkStep::Running || (step == WalkStep::AskIsDone && !child->isDone()))
+                return false;
             ++m_index;
         }
         return true;

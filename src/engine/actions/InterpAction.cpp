@@ -26,17 +26,6 @@ void InterpAction::update(float dt) {
     if (actor && reaches(*actor)) apply(*actor);
 }
 
-ActorBase* InterpAction::advance(float dt) {
-    ActorBase* actor = getActor();
-    m_remaining -= actor ? timeStep(*actor, dt) : dt;
-    // TimedAction's test: no interpolated action has another.
-    if (TimedAction::isDone())
-        m_t = 1.0f;
-    else
-        m_t = m_duration != 0.0f ? clampProgress(1.0f - m_remaining / m_duration) : 0.0f;
-    return actor;
-}
-
 float InterpAction::timeStep(ActorBase&, float dt) {
     return dt;
 }

@@ -70,7 +70,16 @@ public:
 protected:
     // The counting and progress of update: remaining -= the actor's time
     // step (dt without an actor), then t. Returns the actor (null: none).
-    ActorBase* advance(float dt);
+    ActorBase* advance(float dt) {
+        ActorBase* actor = getActor();
+        m_remaining -= actor ? timeStep(*actor, dt) : dt;
+        // TimedAction's test: no interpolated action has another.
+        if (TimedAction::isDone())
+            m_t = 1.0f;
+        else
+            m_t = m_duration != 0.0f ? clampProgress(1.0f - m_remaining / m_duration) : 0.0f;
+        return actor;
+    }
     // The time the step counts against the duration. Base: dt.
     virtual float timeStep(ActorBase& actor, float dt);
     // True when `actor` has the property (zoom actions: only cameras).

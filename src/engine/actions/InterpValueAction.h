@@ -50,12 +50,18 @@ public:
 
     // InterpAction's update, with the property's own test and step called
     // directly: it runs for every such action every frame.
-    void update(float dt) override {
+    void update(float dt) final {
         ActorBase* actor = this->advance(dt);
         if (actor && P::reaches(*actor)) step(*actor);
     }
 
 protected:
+    // The update and the done test inlined into one call of the walk.
+    Action::WalkStep updateForWalk(float dt) final {
+        InterpValueAction::update(dt);
+        return Action::walkStepOf(TimedAction::isDone());
+    }
+
     using C = InterpComponents<V>;
 
     // `to` is the end value (absolute forms) or zero (offset forms).

@@ -14,8 +14,20 @@ class LoopAction : public ContainerAction {
 public:
     LoopAction() = default;
 
-    bool isDone() const override;
-    void update(float dt) override;
+    bool isDone() const final { return false; }
+    void update(float dt) final {
+        UpdateScope scope(*this);
+        if (walkSequence(dt)) {
+            stop();
+            start();
+        }
+    }
+
+protected:
+    WalkStep updateForWalk(float dt) final {
+        LoopAction::update(dt);
+        return WalkStep::Running;
+    }
 };
 
 } // namespace engine::actions

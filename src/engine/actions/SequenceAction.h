@@ -18,8 +18,19 @@ class SequenceAction : public ContainerAction {
 public:
     SequenceAction() = default;
 
-    bool isDone() const override;
-    void update(float dt) override;
+    // Final, and inline: the actor's list is a sequence, so its tick calls
+    // both directly.
+    bool isDone() const final { return m_index >= m_children.size(); }
+    void update(float dt) final {
+        UpdateScope scope(*this);
+        walkSequence(dt);
+    }
+
+protected:
+    WalkStep updateForWalk(float dt) final {
+        SequenceAction::update(dt);
+        return walkStepOf(SequenceAction::isDone());
+    }
 };
 
 } // namespace engine::actions

@@ -14,8 +14,14 @@ class SplitAction : public ContainerAction {
 public:
     SplitAction() = default;
 
-    bool isDone() const override;
-    void update(float dt) override;
+    bool isDone() const final;
+    void update(float dt) final;
+
+protected:
+    WalkStep updateForWalk(float dt) final {
+        SplitAction::update(dt);
+        return walkStepOf(SplitAction::isDone());
+    }
 };
 
 } // namespace engine::actions

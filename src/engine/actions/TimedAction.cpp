@@ -6,10 +6,6 @@ ZV_DEFINE_CLASS(TimedAction, Action, "TimedAction")
 
 TimedAction::TimedAction(float duration) : m_duration(duration), m_remaining(duration) {}
 
-bool TimedAction::isDone() const {
-    return m_remaining <= 0.0f;
-}
-
 void TimedAction::start() {
     Action::start();
     m_remaining = m_duration;

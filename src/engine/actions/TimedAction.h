@@ -18,8 +18,9 @@ public:
     // `duration` in seconds; any value is accepted (see above).
     explicit TimedAction(float duration);
 
-    // remaining <= 0.
-    bool isDone() const override;
+    // remaining <= 0. Final: the walks of containers read it inline
+    // (updateForWalk).
+    bool isDone() const final { return m_remaining <= 0.0f; }
     // active = true, remaining = duration.
     void start() override;
     // remaining -= dt, then onTimeUp when done and an actor is set.
@@ -29,6 +30,12 @@ public:
     float getRemaining() const { return m_remaining; }
 
 protected:
+    // The walks read isDone inline after the (virtual) update.
+    WalkStep updateForWalk(float dt) override {
+        update(dt);
+        return walkStepOf(TimedAction::isDone());
+    }
+
     // The action's work when its time is up. Base: nothing.
     virtual void onTimeUp(ActorBase& actor);
 

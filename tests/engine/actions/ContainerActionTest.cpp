@@ -14,6 +14,8 @@
 #include "engine/WeakRef.h"
 #include "engine/actions/FiniteLoopAction.h"
 #include "engine/actions/LoopAction.h"
+#include "engine/actions/MoveAction.h"
+#include "engine/actions/RotateOffsetAction.h"
 #include "engine/actions/SequenceAction.h"
 #include "engine/actions/SleepAction.h"
 #include "engine/actions/SplitAction.h"
@@ -125,6 +127,19 @@ const CompletionCase kCompletionCases[] = {
               containerOf<FiniteLoopAction>({new SleepAction(0)}, 1), new SleepAction(1)});
      },
      1.0f, 1, 10},
+    // Each child reports its end to the walk in the update that ended it, so
+    // the walk goes on to the next child (and up through the containers) at once.
+    {"InterpolationsAndContainersReportTheirEndInTheSameUpdate",
+     [] {
+         const Vector3<float> to(1, 2, 3);
+         return containerOf<SequenceAction>(
+             {new MoveAction(1, InterpAction::Lerp, to),
+              containerOf<SequenceAction>({new RotateOffsetAction(0.5f, InterpAction::Fall, to)}),
+              containerOf<SplitAction>(
+                  {containerOf<SequenceAction>({new SleepAction(0.5f)}),
+                   containerOf<FiniteLoopAction>({new MoveAction(0.25f, 0, to)}, 1)})});
+     },
+     0.5f, 2, 10},
 };
 
 INSTANTIATE_TEST_SUITE_P(Containers, ContainerCompletion, ::testing::ValuesIn(kCompletionCases),

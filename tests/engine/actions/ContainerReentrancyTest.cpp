@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,56 @@ public:
     }
     std::function<void()> onFunction;
 };
+
+// An action whose isDone is more than a read of its own state: it logs
+// every call. Its update runs `hook` first.
+class AskedAction : public Action {
+public:
+    AskedAction(std::function<void()> hook, std::vector<std::string>* log)
+        : m_hook(std::move(hook)), m_log(log) {}
+    ~AskedAction() override { releaseAnchor(); }
+    void update(float) override {
+        const std::function<void()> hook = m_hook;
+        if (hook) hook();
+        m_log->push_back("update");
+    }
+    bool isDone() const override {
+        m_log->push_back("isDone");
+        return true;
+    }
+
+private:
+    std::function<void()> m_hook;
+    std::vector<std::string>* m_log;
+};
+
+// A walk asks such a child whether it is done only after the update, and
+// only while the walk is still intact: never once a clear has cut it short.
+TEST(ContainerReentrancy, AWalkCutShortByAClearNeverAsksTheChildWhetherItIsDone) {
+    const std::function<ContainerAction*()> kinds[] = {
+        [] { return new SequenceAction(); },
+        [] { return new LoopAction(); },
+        [] { return new FiniteLoopAction(2); },
+    };
+    for (const auto& make : kinds) {
+        for (const bool clear : {false, true}) {
+            std::vector<std::string> log;
+            std::unique_ptr<ContainerAction> container(make());
+            ContainerAction* owner = container.get();
+            container->addAction(new AskedAction(
+                [owner, clear] {
+                    if (clear) owner->clearActions();
+                },
+                &log));
+            container->start();
+            container->update(0.1f);
+            const std::vector<std::string> expected =
+                clear ? std::vector<std::string>{"update"}
+                      : std::vector<std::string>{"update", "isDone"};
+            EXPECT_EQ(log, expected) << container->getClassInfo()->name() << " clear " << clear;
+        }
+    }
+}
 
 TEST(ContainerReentrancy, ScriptClearingItsActorsListDefersTheDeleteUntilTheUpdateReturns) {
     std::vector<std::string> log; // outlives the scene, whose actors hold probes
