@@ -13,6 +13,7 @@ ZorvexEngine& ZorvexEngine::get() {
 }
 
 void ZorvexEngine::initialize() {
+    const lua::StartUpCollection collecting(lua::state);
     m_startFailure.clear();
     if (lua::state) {
         const bool loaded = lua::doString("require 'engine'");
@@ -26,6 +27,11 @@ void ZorvexEngine::initialize() {
                                  : "the engine script has no function engine.bindEngine";
     }
     engine::Engine::initialize();
+}
+
+void ZorvexEngine::created() {
+    const lua::StartUpCollection collecting(lua::state);
+    engine::Engine::created();
 }
 
 } // namespace zv

@@ -35,8 +35,12 @@ public:
     //    Either way startFailure() then says whether the game's script started.
     // 3. engine::Engine::initialize (delta_time_cap 1/60 s, the clock's
     //    reading, the script hook "initialize").
-    // Without a Lua state steps 1 and 2 do nothing.
+    // Without a Lua state steps 1 and 2 do nothing. The script builds its
+    // first game here: the Lua state collects as it goes meanwhile
+    // (lua::StartUpCollection).
     void initialize() override;
+    // engine::Engine::created, under the same collection as initialize.
+    void created() override;
 
     // Why the last initialize did not start the game's script, with the
     // script's error where there was one: "the engine script could not be

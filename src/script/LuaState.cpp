@@ -1,5 +1,6 @@
 #include "script/LuaState.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -529,6 +530,23 @@ void setCollectorStress(lua_State* L, int stepMultiplier) {
     // last one may be far off: the collector runs from the next allocation
     // on (this runs no step and so no finaliser).
     lua_gc(L, LUA_GCRESTART, 0);
+}
+
+StartUpCollection::StartUpCollection(lua_State* L) : m_state(L) {
+    if (!m_state) return;
+    // Setting the pause runs no step: it takes effect when the running
+    // cycle ends, which in a state that has just been made comes after a
+    // few hundred kilobytes at most.
+    m_pause = lua_gc(m_state, LUA_GCSETPAUSE, kStartUpPause);
+    if (m_pause < kStartUpPause) lua_gc(m_state, LUA_GCSETPAUSE, m_pause);
+}
+
+StartUpCollection::~StartUpCollection() {
+    // The state may have been closed and replaced meanwhile.
+    if (!m_state || m_state != state) return;
+    // A pause a script set meanwhile stays.
+    const int now = lua_gc(m_state, LUA_GCSETPAUSE, m_pause);
+    if (now != std::min(m_pause, kStartUpPause)) lua_gc(m_state, LUA_GCSETPAUSE, now);
 }
 
 int errorHandler(lua_State* L) {

@@ -104,6 +104,31 @@ bool setErrorEcho(bool on);
 // run at nearly every allocation; 0 restores Lua's defaults.
 void setCollectorStress(lua_State* L, int stepMultiplier);
 
+// Collection while the game builds its world (the engine's start-up): what
+// scripts make then mostly lives as long as the game, and the temporaries
+// made in between (vectors, spawn records) would otherwise pile up until the
+// heap has doubled. Collected as they go, their blocks are taken again by
+// the next long-lived objects instead of staying behind as holes between
+// them, pages that a scene which allocates nothing afterwards keeps for
+// good. While a scope lives the collector's pause is at most
+// kStartUpPause (a new cycle as soon as one ends); at its end the pause
+// that held before is set back, so frames collect at the usual pace. A
+// stopped collector stays stopped, a lower pause (collector stress) stays,
+// and so does a pause a script set meanwhile.
+// Null state: nothing.
+class StartUpCollection {
+public:
+    static constexpr int kStartUpPause = 100;
+    explicit StartUpCollection(lua_State* L);
+    ~StartUpCollection();
+    StartUpCollection(const StartUpCollection&) = delete;
+    StartUpCollection& operator=(const StartUpCollection&) = delete;
+
+private:
+    lua_State* m_state;
+    int m_pause = 0;
+};
+
 // Message handler of doString and library start-up: reports the error value
 // as text (empty when not convertible) and returns no value.
 int errorHandler(lua_State* L);

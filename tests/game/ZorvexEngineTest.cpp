@@ -154,6 +154,45 @@ end
     EXPECT_EQ(engine.startFailure(), "engine.bindEngine failed: " + errors[0]);
 }
 
+// While the script builds its first game (bindEngine, the hooks
+// "initialize" and "created") the collector runs cycle after cycle, so the
+// temporaries made beside the long-lived objects are taken as they go; once
+// start-up is over the same work runs far fewer cycles (the usual pacing).
+// A finaliser that re-arms itself counts the cycles; each build starts from
+// the same live data (the world of the one before is garbage by then).
+TEST_F(ZorvexEngineTest, StartUpCollectsAsItGoesAndFramesAtTheUsualPace) {
+    script("engine.lua", R"lua(
+cycles = 0
+local function sentinel()
+  getmetatable(newproxy(true)).__gc = function() cycles = cycles + 1; sentinel() end
+end
+sentinel()
+function build()
+  local before, world = cycles, {}
+  for i = 1, 20000 do
+    local a, b, c = {i}, {i}, {i}
+    world[i] = {i, i}
+  end
+  return cycles - before
+end
+engine = {}
+function engine.bindEngine(e)
+  e.lua = { created = function() createdCycles = build() end }
+  boundCycles = build()
+end
+)lua");
+    start();
+    engine.initialize();
+    engine.created();
+    run("laterCycles = build()");
+    const int bound = std::stoi(global("boundCycles"));
+    const int created = std::stoi(global("createdCycles"));
+    const int later = std::stoi(global("laterCycles"));
+    EXPECT_GE(later, 1);
+    EXPECT_GE(bound, 3 * later) << bound << " cycles at start-up, " << later << " later";
+    EXPECT_GE(created, 3 * later) << created << " cycles at start-up, " << later << " later";
+}
+
 TEST_F(ZorvexEngineTest, ProcessEngineIsOneEngineOfTheGameClass) {
     zv::ZorvexEngine& process = zv::ZorvexEngine::get();
     EXPECT_EQ(&process, &zv::ZorvexEngine::get());

@@ -428,6 +428,48 @@ TEST_F(LuaStateTest, FailedCoreRegistrationFailsTheStartOnStderr) {
     lua_close(own);
 }
 
+// The collector's pause as a script reads it (setting it returns the old one).
+int pauseOf(lua_State* L) {
+    const int pause = lua_gc(L, LUA_GCSETPAUSE, 0);
+    lua_gc(L, LUA_GCSETPAUSE, pause);
+    return pause;
+}
+
+// A start-up scope tightens the pause for its life only, and never loosens
+// one: collector stress stays, and a pause a script chose inside the scope
+// is the one that holds after it.
+TEST_F(LuaStateTest, StartUpCollectionTightensThePauseForItsLifeOnly) {
+    struct Case {
+        const char* name;
+        int before;
+        const char* inside; // run inside the scope (null: nothing)
+        int during;
+        int after;
+    };
+    const Case cases[] = {
+        {"default pacing", 200, nullptr, lua::StartUpCollection::kStartUpPause, 200},
+        {"a looser pause", 300, nullptr, lua::StartUpCollection::kStartUpPause, 300},
+        {"collector stress", 0, nullptr, 0, 0},
+        {"script sets its own", 200, "collectgarbage('setpause', 150)", 150, 150},
+    };
+    start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        lua_gc(lua::state, LUA_GCSETPAUSE, c.before);
+        {
+            const lua::StartUpCollection collecting(lua::state);
+            if (c.inside) {
+                ASSERT_TRUE(lua::doString(c.inside));
+            }
+            EXPECT_EQ(pauseOf(lua::state), c.during);
+        }
+        EXPECT_EQ(pauseOf(lua::state), c.after);
+    }
+    lua_gc(lua::state, LUA_GCSETPAUSE, 200);
+    // Without a state: nothing.
+    const lua::StartUpCollection none(nullptr);
+}
+
 TEST(LuaAllocate, ShrinkKeepsTheBlockGrowthCopiesFreeAcceptsNull) {
     void* block = lua::allocate(nullptr, nullptr, 0, 16);
     ASSERT_NE(block, nullptr);
