@@ -91,6 +91,106 @@ bool collected(const ActorBase* actor) {
     return actor && !actor->isDestroyed() && !actor->isHiddenRecursive();
 }
 
+// Bits of a key (never NaN) that order as the floats do; -0 and 0 alike.
+uint32_t orderedBits(float v) {
+    if (v == 0.0f) v = 0.0f;
+    uint32_t bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits & 0x80000000u ? ~bits : bits | 0x80000000u;
+}
+
+uint64_t address(const void* p) {
+    return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p));
+}
+
+enum class Order { Texture, Depth, Distance };
+
+// The key of `item` in `order` as a record holds it.
+uint32_t sortKey(const RenderItem& item, Order order) {
+    const float* m = item.matrix.m;
+    if (order == Order::Depth) return orderedBits(key(m[11]));
+    if (order == Order::Distance) // far first
+        return ~orderedBits(key(m[3] * m[3] + m[7] * m[7] + m[11] * m[11]));
+    return 0;
+}
+
+// Whether `b`, of sort key `kb`, may come right after `a`, of key `ka`, in a
+// sorted list: by key, then texture address (none first), then actor.
+bool follows(const RenderItem& a, uint32_t ka, const RenderItem& b, uint32_t kb) {
+    if (ka != kb) return ka < kb;
+    if (a.texture != b.texture) return address(a.texture) < address(b.texture);
+    return address(a.actor) < address(b.actor);
+}
+
+// Sets `order` to the identity over `count` items: each stays where it is.
+void identityOrder(std::vector<uint32_t>& order, size_t count) {
+    order.resize(count);
+    for (size_t i = 0; i < count; ++i)
+        order[i] = static_cast<uint32_t>(i);
+}
+
+// Renderer::collect, calling `appended(which, list)` after each item is
+// appended to a list (which: 0 opaque, 1 blended), its sprite scaling done.
+template <class Appended>
+void walk(bool depthOn, Camera* camera, ActorBase* actor, std::vector<RenderItem>& opaque,
+          std::vector<RenderItem>& blended, const Matrix4<float>& parent,
+          const Color<float>& parentColour, Appended appended) {
+    if (!collected(actor)) return;
+    // Each level holds its actor's item (the matrix its owned actors build
+    // on) and the next slot of its owned list to visit.
+    struct Level {
+        RenderItem item;
+        int next;
+    };
+    constexpr int kPrefetchDistance = 6;
+    // Without depth every item goes to one list: room for an owner's
+    // children (an item each when they are leaves) and the owner is made
+    // once on the way down, so a flat scene's list grows in one step to its
+    // size rather than by doubling, which copies it and leaves up to half of
+    // it spare.
+    auto makeRoom = [depthOn, &blended](const ActorBase* owner) {
+        if (depthOn) return;
+        const size_t need = blended.size() + static_cast<size_t>(owner->getNumOwned()) + 1;
+        if (need > blended.capacity()) blended.reserve(std::max(need, 2 * blended.capacity()));
+    };
+    std::vector<Level> levels;
+    levels.reserve(16);
+    makeRoom(actor);
+    levels.push_back({makeItem(actor, camera, parent, parentColour), 0});
+    while (!levels.empty()) {
+        Level& top = levels.back();
+        ActorBase* owner = top.item.actor;
+        if (top.next < owner->getNumOwned()) {
+            prefetchActor(owner->getOwned(top.next + 2 * kPrefetchDistance));
+            if (const ActorBase* soon = owner->getOwned(top.next + kPrefetchDistance))
+                __builtin_prefetch(soon->getTexture());
+            ActorBase* child = owner->getOwned(top.next++);
+            if (!collected(child)) continue;
+            if (child->getNumOwned() == 0) {
+                // A leaf's walk ends where it starts: its item goes to its
+                // list at once.
+                const int which = depthOn && child->solid ? 0 : 1;
+                std::vector<RenderItem>& list = which == 0 ? opaque : blended;
+                list.push_back(makeItem(child, camera, top.item.matrix, top.item.colour));
+                scaleSprite(list.back());
+                appended(which, list);
+                continue;
+            }
+            RenderItem item = makeItem(child, camera, top.item.matrix, top.item.colour);
+            makeRoom(child);
+            levels.push_back({item, 0}); // `top` is not used past this point
+            continue;
+        }
+        const int which = depthOn && owner->solid ? 0 : 1;
+        std::vector<RenderItem>& list = which == 0 ? opaque : blended;
+        list.push_back(top.item);
+        levels.pop_back(); // `top` is not used past this point
+        scaleSprite(list.back());
+        appended(which, list);
+    }
+}
+
+
 } // namespace
 
 Renderer::Renderer() = default;
@@ -131,22 +231,76 @@ void Renderer::renderTree(const Game& game, ActorBase* root, Camera* camera) {
 
     m_opaque.clear();
     m_blended.clear();
-    collect(depthOn, camera, root, m_opaque, m_blended, viewMatrix(*root, *camera),
-            Color<float>(1.0f, 1.0f, 1.0f, 1.0f));
-    orderItems(depthOn, camera, m_opaque, m_blended, &hintFor(root), m_opaqueOrder,
-               m_blendedOrder);
+    const Matrix4<float> view = viewMatrix(*root, *camera);
+    const Color<float> white(1.0f, 1.0f, 1.0f, 1.0f);
+    // With batching, each list's runs are built while the tree is walked,
+    // while each actor is fresh in the cache, on the guess that the list
+    // comes out of the walk in order, as a scene that keeps its tree order
+    // and depths does frame after frame. A list that proves out of order,
+    // or a pass with a custom renderer (which may change anything between
+    // the walk and its turn to draw), drops its runs and is sorted and
+    // drawn item by item as usual.
+    bool built[2] = {false, false};
+    SortHint& hint = hintFor(root);
+    if (m_batching) {
+        m_customSeen = false;
+        m_speculationOrder[0] = static_cast<int>(Order::Texture);
+        m_speculationOrder[1] = static_cast<int>(
+            isKindOf<OrthographicCamera>(camera) ? Order::Depth : Order::Distance);
+        // The guess is the order the pass drew in last time, or the list
+        // as collected when there is none.
+        const std::vector<uint32_t>* guesses[2] = {&hint.opaque, &hint.blended};
+        for (int which = 0; which < 2; ++which) {
+            Speculation& speculation = m_speculation[which];
+            speculation.inOrder = true;
+            speculation.lastMesh = nullptr;
+            speculation.lastMeshData = nullptr;
+            const std::vector<uint32_t>* guess = guesses[which];
+            speculation.guess = guess->empty() ? nullptr : guess;
+            if (speculation.guess) {
+                speculation.slotOf.resize(guess->size());
+                for (size_t i = 0; i < guess->size(); ++i)
+                    speculation.slotOf[(*guess)[i]] = static_cast<uint32_t>(i);
+            }
+        }
+        walk(depthOn, camera, root, m_opaque, m_blended, view, white,
+             [this](int which, const std::vector<RenderItem>& list) { speculate(which, list); });
+        for (int which = 0; which < 2; ++which) {
+            const Speculation& speculation = m_speculation[which];
+            const size_t count = which == 0 ? m_opaque.size() : m_blended.size();
+            built[which] = speculation.inOrder && !m_customSeen &&
+                           (!speculation.guess || speculation.guess->size() == count);
+        }
+        // A list as collected is its own order from now on.
+        if (depthOn && built[0] && !m_speculation[0].guess)
+            identityOrder(hint.opaque, m_opaque.size());
+        if (built[1] && !m_speculation[1].guess) identityOrder(hint.blended, m_blended.size());
+    } else {
+        collect(depthOn, camera, root, m_opaque, m_blended, view, white);
+    }
+    orderItems(depthOn, camera, m_opaque, m_blended, &hint, m_opaqueOrder, m_blendedOrder,
+               built);
 
+    auto draw = [this, &built](int which) {
+        std::vector<RenderItem>& list = which == 0 ? m_opaque : m_blended;
+        if (built[which]) {
+            ++m_drawCounts.listsBuiltWhileCollecting;
+            drawSlots(list, m_speculation[which], list.size());
+        } else {
+            drawList(list, which == 0 ? m_opaqueOrder : m_blendedOrder);
+        }
+    };
     if (depthOn) {
         m_cache.setDepthMask(true);
         m_cache.setBlending(false);
-        drawList(m_opaque, m_opaqueOrder);
+        draw(0);
         m_cache.setBlending(true);
         m_cache.setDepthMask(false);
-        drawList(m_blended, m_blendedOrder);
+        draw(1);
         m_cache.setDepthMask(true);
     } else {
         m_cache.setBlending(true);
-        drawList(m_blended, m_blendedOrder);
+        draw(1);
     }
     // The items point at actors the purge may delete after this frame.
     m_opaque.clear();
@@ -175,7 +329,7 @@ void Renderer::drawList(const std::vector<RenderItem>& list, const std::vector<u
         if (i >= order.size() || order[i] >= list.size()) return nullptr;
         return &list[order[i]];
     };
-    forgetMesh();
+    m_runs.forgetMesh();
     for (size_t i = 0; i < order.size(); ++i) {
         if (const RenderItem* later = itemAt(i + 2 * kPrefetchDistance)) {
             __builtin_prefetch(later);
@@ -191,7 +345,7 @@ void Renderer::drawList(const std::vector<RenderItem>& list, const std::vector<u
         if (actor && actor->custom_renderer) {
             const RenderItem copy = *item;
             drawItem(copy);
-            forgetMesh();
+            m_runs.forgetMesh();
         } else {
             drawItem(*item);
         }
@@ -199,101 +353,166 @@ void Renderer::drawList(const std::vector<RenderItem>& list, const std::vector<u
     drawRun();
 }
 
-bool Renderer::addToRun(const RenderItem& item) {
-    const ActorBase* actor = item.actor;
-    if (!actor || actor->custom_renderer) return false;
-    if (actor->isHidden()) return true;
-    // Items in a row mostly show one mesh (the sprite quad): its batch data
-    // is looked up once.
-    const ActorMesh* shown = actor->getMesh().get();
-    if (shown != m_lastMesh) {
-        const auto* mesh = kindCast<StaticMesh>(shown);
-        m_lastMesh = shown;
-        m_lastMeshData = mesh ? mesh->batchData() : nullptr;
-    }
-    const StaticMeshData* data = m_lastMeshData;
-    if (!data) return false;
-    const float* m = item.matrix.m;
-    // Only w = 1 survives the array's three coordinates (NaN never equals).
-    if (!(m[12] == 0.0f && m[13] == 0.0f && m[14] == 0.0f && m[15] == 1.0f)) return false;
-    if (!(item.colour.a > 0.0f)) return true;
-    const auto* texture = kindCast<TextureInstance>(actor->getTexture());
-    const Color<float>& c = item.colour;
-    if (m_runItems > 0 && texture != m_runTexture) {
-        // Instances of one texture with the same modes bind alike: the
-        // run's binding is worked out once, each item's once.
-        if (!(GLStateCache::bindingOf(texture) == m_runBinding)) drawRun();
-    }
-    if (m_runItems == 0) {
-        m_runColour = c;
-        m_runOneColour = true;
-        m_runBinding = GLStateCache::bindingOf(texture);
-    } else if (m_runOneColour && c != m_runColour) {
-        // From here on the vertices' colours are read: those of the run so
-        // far are its one colour.
-        m_runOneColour = false;
-        uint8_t bytes[4];
-        colourBytes(m_runColour, bytes);
-        for (size_t v = 0; v < m_runVertexCount; ++v)
-            std::memcpy(m_runVertices[v].colour, bytes, sizeof bytes);
-    }
-    m_runTexture = texture;
-    ++m_runItems;
+namespace {
 
-    const size_t base = m_runVertexCount;
-    const size_t vertexCount = data->vertices.size();
-    const size_t indexCount = data->indices.size();
-    if (base + vertexCount > m_runVertices.size())
-        m_runVertices.resize(std::max(base + vertexCount, 2 * m_runVertices.size()));
-    if (m_runIndexCount + indexCount > m_runIndices.size())
-        m_runIndices.resize(std::max(m_runIndexCount + indexCount, 2 * m_runIndices.size()));
-    uint8_t bytes[4] = {0, 0, 0, 0};
-    if (!m_runOneColour) colourBytes(c, bytes);
-    BatchVertex* out = m_runVertices.data() + base;
-    for (const StaticMeshVertex& v : data->vertices) {
+// The vertices of `data` through the affine matrix `m`, with `colour`.
+template <class Vertex>
+void transformVertices(const StaticMeshData& data, const float* m, const uint8_t colour[4],
+                       Vertex* out) {
+    for (const StaticMeshVertex& v : data.vertices) {
         const float x = v.position.x, y = v.position.y, z = v.position.z;
         out->position[0] = m[0] * x + m[1] * y + m[2] * z + m[3];
         out->position[1] = m[4] * x + m[5] * y + m[6] * z + m[7];
         out->position[2] = m[8] * x + m[9] * y + m[10] * z + m[11];
         out->texCoords[0] = v.texCoords.x;
         out->texCoords[1] = v.texCoords.y;
-        std::memcpy(out->colour, bytes, sizeof bytes);
+        std::memcpy(out->colour, colour, 4);
         ++out;
     }
-    m_runVertexCount = base + vertexCount;
-    uint16_t* indices = m_runIndices.data() + m_runIndexCount;
-    for (uint16_t index : data->indices)
-        *indices++ = static_cast<uint16_t>(base + index);
-    m_runIndexCount += indexCount;
-    if (m_runItems == kMaxRunItems) drawRun();
+}
+
+// The indices of `data` from `base` on, at `out`.
+void rebasedIndices(const StaticMeshData& data, size_t base, uint16_t* out) {
+    for (uint16_t index : data.indices)
+        *out++ = static_cast<uint16_t>(base + index);
+}
+
+// Whether an item of this matrix can be in a run: only w = 1 survives the
+// array's three coordinates (NaN never equals).
+bool affine(const float* m) {
+    return m[12] == 0.0f && m[13] == 0.0f && m[14] == 0.0f && m[15] == 1.0f;
+}
+
+template <class T>
+void growFor(std::vector<T>& v, size_t size) {
+    if (size > v.size()) v.resize(std::max(size, 2 * v.size()));
+}
+
+} // namespace
+
+bool Renderer::addToRun(const RenderItem& item) {
+    const ActorBase* actor = item.actor;
+    if (!actor || actor->custom_renderer) return false;
+    if (actor->isHidden()) return true;
+    // Items in a row mostly show one mesh (the sprite quad): its batch data
+    // is looked up once.
+    Runs& runs = m_runs;
+    const ActorMesh* shown = actor->getMesh().get();
+    if (shown != runs.lastMesh) {
+        const auto* mesh = kindCast<StaticMesh>(shown);
+        runs.lastMesh = shown;
+        runs.lastMeshData = mesh ? mesh->batchData() : nullptr;
+    }
+    const StaticMeshData* data = runs.lastMeshData;
+    if (!data) return false;
+    const float* m = item.matrix.m;
+    if (!affine(m)) return false;
+    if (!(item.colour.a > 0.0f)) return true;
+    const auto* texture = kindCast<TextureInstance>(actor->getTexture());
+    const Color<float>& c = item.colour;
+    Run& run = runs.open;
+    if (run.items > 0 && texture != run.texture) {
+        // Instances of one texture with the same modes bind alike: the
+        // run's binding is worked out once, each item's once.
+        if (!(GLStateCache::bindingOf(texture) == run.binding)) drawRun();
+    }
+    if (run.items == 0) {
+        run.colour = c;
+        run.oneColour = true;
+        run.binding = GLStateCache::bindingOf(texture);
+    } else if (run.oneColour && c != run.colour) {
+        // From here on the vertices' colours are read: those of the run so
+        // far are its one colour.
+        run.oneColour = false;
+        uint8_t bytes[4];
+        colourBytes(run.colour, bytes);
+        for (size_t v = 0; v < run.vertexCount; ++v)
+            std::memcpy(runs.vertices[v].colour, bytes, sizeof bytes);
+    }
+    run.texture = texture;
+    ++run.items;
+
+    const size_t base = run.vertexCount;
+    growFor(runs.vertices, base + data->vertices.size());
+    growFor(runs.indices, run.indexCount + data->indices.size());
+    uint8_t bytes[4] = {0, 0, 0, 0};
+    if (!run.oneColour) colourBytes(c, bytes);
+    transformVertices(*data, m, bytes, runs.vertices.data() + base);
+    run.vertexCount = base + data->vertices.size();
+    rebasedIndices(*data, base, runs.indices.data() + run.indexCount);
+    run.indexCount += data->indices.size();
+    if (run.items == kMaxRunItems) drawRun();
     return true;
 }
 
 void Renderer::drawRun() {
-    if (m_runItems == 0) return;
-    if (m_runIndexCount > 0) {
-        m_cache.setTexture(m_runTexture);
-        m_cache.setBatchArrays(!m_runOneColour);
-        if (m_runOneColour) m_cache.setColour(m_runColour);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        constexpr GLsizei stride = sizeof(BatchVertex);
-        const BatchVertex* first = m_runVertices.data();
-        glVertexPointer(3, GL_FLOAT, stride, first->position);
-        if (!m_runOneColour) glColorPointer(4, GL_UNSIGNED_BYTE, stride, first->colour);
-        glClientActiveTexture(GL_TEXTURE0);
-        glTexCoordPointer(2, GL_FLOAT, stride, first->texCoords);
-        glDrawRangeElements(GL_TRIANGLES, 0, static_cast<GLuint>(m_runVertexCount - 1),
-                            static_cast<GLsizei>(m_runIndexCount), GL_UNSIGNED_SHORT,
-                            m_runIndices.data());
-        if (!m_runOneColour) m_cache.markColourStale();
-        ++m_drawCounts.batchDraws;
-        m_drawCounts.batchedItems += m_runItems;
+    drawRun(m_runs.open, m_runs.vertices.data(), m_runs.indices.data());
+    m_runs.open = Run();
+}
+
+void Renderer::drawRun(const Run& run, const BatchVertex* vertices, const uint16_t* indices) {
+    if (run.items == 0 || run.indexCount == 0) return;
+    m_cache.setTexture(run.texture);
+    m_cache.setBatchArrays(!run.oneColour);
+    if (run.oneColour) m_cache.setColour(run.colour);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    constexpr GLsizei stride = sizeof(BatchVertex);
+    glVertexPointer(3, GL_FLOAT, stride, vertices->position);
+    if (!run.oneColour) glColorPointer(4, GL_UNSIGNED_BYTE, stride, vertices->colour);
+    glClientActiveTexture(GL_TEXTURE0);
+    glTexCoordPointer(2, GL_FLOAT, stride, vertices->texCoords);
+    glDrawRangeElements(GL_TRIANGLES, 0, static_cast<GLuint>(run.vertexCount - 1),
+                        static_cast<GLsizei>(run.indexCount), GL_UNSIGNED_SHORT, indices);
+    if (!run.oneColour) m_cache.markColourStale();
+    ++m_drawCounts.batchDraws;
+    m_drawCounts.batchedItems += run.items;
+}
+
+void Renderer::drawSlots(const std::vector<RenderItem>& list, const Speculation& speculation,
+                         size_t count) {
+    // As addToRun and drawRun, over items whose vertices are made already:
+    // a run covers consecutive slots, each kSlotVertices vertices of the
+    // list's array, and only its indices are written here. Slots drawing
+    // nothing are skipped by the indices; a run spans at most kMaxRunItems
+    // slots, so that its indices stay in 16 bits.
+    Run run;
+    size_t first = 0;
+    auto flush = [&] {
+        drawRun(run, speculation.vertices.data() + first * kSlotVertices, m_runs.indices.data());
+        run = Run();
+    };
+    for (size_t s = 0; s < count; ++s) {
+        const Slot& slot = speculation.slots[s];
+        if (slot.kind == Slot::Nothing) continue;
+        if (slot.kind == Slot::Alone) {
+            flush();
+            if (slot.item < list.size()) drawItem(list[slot.item]);
+            continue;
+        }
+        if (run.items > 0 && s - first >= static_cast<size_t>(kMaxRunItems)) flush();
+        if (run.items > 0 && slot.texture != run.texture &&
+            !(GLStateCache::bindingOf(slot.texture) == run.binding))
+            flush();
+        if (run.items == 0) {
+            first = s;
+            run.colour = slot.colour;
+            run.oneColour = true;
+            run.binding = GLStateCache::bindingOf(slot.texture);
+        } else if (run.oneColour && slot.colour != run.colour) {
+            // The vertices carry each item's colour already.
+            run.oneColour = false;
+        }
+        run.texture = slot.texture;
+        ++run.items;
+        const size_t base = (s - first) * kSlotVertices;
+        growFor(m_runs.indices, run.indexCount + slot.data->indices.size());
+        rebasedIndices(*slot.data, base, m_runs.indices.data() + run.indexCount);
+        run.indexCount += slot.data->indices.size();
+        run.vertexCount = base + slot.data->vertices.size();
+        if (run.items == kMaxRunItems) flush();
     }
-    m_runVertexCount = 0;
-    m_runIndexCount = 0;
-    m_runTexture = nullptr;
-    m_runItems = 0;
+    flush();
 }
 
 void Renderer::drawItem(const RenderItem& item) {
@@ -332,55 +551,77 @@ Matrix4<float> Renderer::viewMatrix(const ActorBase& root, const Camera& camera)
 void Renderer::collect(bool depthOn, Camera* camera, ActorBase* actor,
                        std::vector<RenderItem>& opaque, std::vector<RenderItem>& blended,
                        const Matrix4<float>& parent, const Color<float>& parentColour) {
-    if (!collected(actor)) return;
-    // Each level holds its actor's item (the matrix its owned actors build
-    // on) and the next slot of its owned list to visit.
-    struct Level {
-        RenderItem item;
-        int next;
-    };
-    constexpr int kPrefetchDistance = 6;
-    // Without depth every item goes to one list: room for an owner's
-    // children (an item each when they are leaves) and the owner is made
-    // once on the way down, so a flat scene's list grows in one step to its
-    // size rather than by doubling, which copies it and leaves up to half of
-    // it spare.
-    auto makeRoom = [depthOn, &blended](const ActorBase* owner) {
-        if (depthOn) return;
-        const size_t need = blended.size() + static_cast<size_t>(owner->getNumOwned()) + 1;
-        if (need > blended.capacity()) blended.reserve(std::max(need, 2 * blended.capacity()));
-    };
-    std::vector<Level> levels;
-    levels.reserve(16);
-    makeRoom(actor);
-    levels.push_back({makeItem(actor, camera, parent, parentColour), 0});
-    while (!levels.empty()) {
-        Level& top = levels.back();
-        ActorBase* owner = top.item.actor;
-        if (top.next < owner->getNumOwned()) {
-            prefetchActor(owner->getOwned(top.next + 2 * kPrefetchDistance));
-            if (const ActorBase* soon = owner->getOwned(top.next + kPrefetchDistance))
-                __builtin_prefetch(soon->getTexture());
-            ActorBase* child = owner->getOwned(top.next++);
-            if (!collected(child)) continue;
-            if (child->getNumOwned() == 0) {
-                // A leaf's walk ends where it starts: its item goes to its
-                // list at once.
-                std::vector<RenderItem>& list = depthOn && child->solid ? opaque : blended;
-                list.push_back(makeItem(child, camera, top.item.matrix, top.item.colour));
-                scaleSprite(list.back());
-                continue;
-            }
-            RenderItem item = makeItem(child, camera, top.item.matrix, top.item.colour);
-            makeRoom(child);
-            levels.push_back({item, 0}); // `top` is not used past this point
-            continue;
-        }
-        std::vector<RenderItem>& list = depthOn && owner->solid ? opaque : blended;
-        list.push_back(top.item);
-        levels.pop_back(); // `top` is not used past this point
-        scaleSprite(list.back());
+    walk(depthOn, camera, actor, opaque, blended, parent, parentColour,
+         [](int, const std::vector<RenderItem>&) {});
+}
+
+void Renderer::speculate(int which, const std::vector<RenderItem>& list) {
+    const RenderItem& item = list.back();
+    const ActorBase* actor = item.actor;
+    if (actor->custom_renderer) {
+        m_customSeen = true;
+        m_speculation[0].inOrder = false;
+        m_speculation[1].inOrder = false;
+        return;
     }
+    Speculation& speculation = m_speculation[which];
+    if (!speculation.inOrder) return;
+    const size_t index = list.size() - 1;
+    const std::vector<uint32_t>* guess = speculation.guess;
+    if (guess ? index >= guess->size() : index > UINT32_MAX) {
+        speculation.inOrder = false;
+        return;
+    }
+    // Each pair of neighbours in the guessed order is checked once, when
+    // the later collected of the two comes.
+    const Order order = static_cast<Order>(m_speculationOrder[which]);
+    const size_t slotIndex = guess ? speculation.slotOf[index] : index;
+    const uint32_t key = sortKey(item, order);
+    if (slotIndex > 0) {
+        const size_t before = guess ? (*guess)[slotIndex - 1] : slotIndex - 1;
+        if (before < index && !follows(list[before], sortKey(list[before], order), item, key)) {
+            speculation.inOrder = false;
+            return;
+        }
+    }
+    if (guess && slotIndex + 1 < guess->size()) {
+        const size_t after = (*guess)[slotIndex + 1];
+        if (after < index && !follows(item, key, list[after], sortKey(list[after], order))) {
+            speculation.inOrder = false;
+            return;
+        }
+    }
+    // What addToRun would make of the item, its vertices made now.
+    growFor(speculation.slots, slotIndex + 1);
+    Slot& slot = speculation.slots[slotIndex];
+    slot.item = static_cast<uint32_t>(index);
+    slot.kind = Slot::Nothing;
+    if (actor->isHidden()) return;
+    const ActorMesh* shown = actor->getMesh().get();
+    if (shown != speculation.lastMesh) {
+        const auto* mesh = kindCast<StaticMesh>(shown);
+        speculation.lastMesh = shown;
+        speculation.lastMeshData = mesh ? mesh->batchData() : nullptr;
+    }
+    const StaticMeshData* data = speculation.lastMeshData;
+    const float* m = item.matrix.m;
+    if (!data || !affine(m)) {
+        slot.kind = Slot::Alone;
+        return;
+    }
+    if (!(item.colour.a > 0.0f)) return;
+    if (data->vertices.size() > kSlotVertices) {
+        speculation.inOrder = false;
+        return;
+    }
+    slot.kind = Slot::Batched;
+    slot.data = data;
+    slot.texture = kindCast<TextureInstance>(actor->getTexture());
+    slot.colour = item.colour;
+    growFor(speculation.vertices, (slotIndex + 1) * kSlotVertices);
+    uint8_t bytes[4];
+    colourBytes(item.colour, bytes);
+    transformVertices(*data, m, bytes, speculation.vertices.data() + slotIndex * kSlotVertices);
 }
 
 namespace {
@@ -395,18 +636,6 @@ struct SortRecord {
     uint64_t texture;
     uint64_t actor;
 };
-
-// Bits of a key (never NaN) that order as the floats do; -0 and 0 alike.
-uint32_t orderedBits(float v) {
-    if (v == 0.0f) v = 0.0f;
-    uint32_t bits = 0;
-    std::memcpy(&bits, &v, sizeof bits);
-    return bits & 0x80000000u ? ~bits : bits | 0x80000000u;
-}
-
-uint64_t address(const void* p) {
-    return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p));
-}
 
 // A radix sort's digit: 11 bits, so that a 32-bit key takes 3 passes and
 // the counts stay in the first-level cache.
@@ -478,22 +707,11 @@ bool rankTextures(std::vector<SortRecord>& records) {
     return true;
 }
 
-enum class Order { Texture, Depth, Distance };
-
 // The order of records: key, then texture, then actor.
 bool recordBefore(const SortRecord& a, const SortRecord& b) {
     if (a.key != b.key) return a.key < b.key;
     if (a.texture != b.texture) return a.texture < b.texture;
     return a.actor < b.actor;
-}
-
-// The key of `item` in `order` as a record holds it.
-uint32_t sortKey(const RenderItem& item, Order order) {
-    const float* m = item.matrix.m;
-    if (order == Order::Depth) return orderedBits(key(m[11]));
-    if (order == Order::Distance) // far first
-        return ~orderedBits(key(m[3] * m[3] + m[7] * m[7] + m[11] * m[11]));
-    return 0;
 }
 
 // True when every item of `list` taken in the order of `at` (slot i takes
@@ -513,26 +731,12 @@ bool inOrder(const std::vector<RenderItem>& list, Order order, At at) {
             __builtin_prefetch(later);
             __builtin_prefetch(reinterpret_cast<const char*>(later) + sizeof(RenderItem) - 1);
         }
-        const RenderItem& a = list[at(i - 1)];
         const RenderItem& b = list[at(i)];
         const uint32_t k = sortKey(b, order);
-        if (previous != k) {
-            if (previous > k) return false;
-        } else if (a.texture != b.texture) {
-            if (address(a.texture) > address(b.texture)) return false;
-        } else if (!(address(a.actor) < address(b.actor))) {
-            return false;
-        }
+        if (!follows(list[at(i - 1)], previous, b, k)) return false;
         previous = k;
     }
     return true;
-}
-
-// Sets `order` to the identity over `count` items: each stays where it is.
-void identityOrder(std::vector<uint32_t>& order, size_t count) {
-    order.resize(count);
-    for (size_t i = 0; i < count; ++i)
-        order[i] = static_cast<uint32_t>(i);
 }
 
 // Moves item order[i] of `list` to slot i for every i, each item once
@@ -631,7 +835,8 @@ bool totallyOrdered(const std::vector<RenderItem>& list) {
 void Renderer::sortItems(bool depthOn, const Camera* camera, std::vector<RenderItem>& opaque,
                          std::vector<RenderItem>& blended) {
     std::vector<uint32_t> opaqueOrder, blendedOrder;
-    orderItems(depthOn, camera, opaque, blended, nullptr, opaqueOrder, blendedOrder);
+    const bool sorted[2] = {false, false};
+    orderItems(depthOn, camera, opaque, blended, nullptr, opaqueOrder, blendedOrder, sorted);
     applyOrder(opaque, opaqueOrder);
     applyOrder(blended, blendedOrder);
 }
@@ -639,13 +844,16 @@ void Renderer::sortItems(bool depthOn, const Camera* camera, std::vector<RenderI
 void Renderer::orderItems(bool depthOn, const Camera* camera, std::vector<RenderItem>& opaque,
                           std::vector<RenderItem>& blended, SortHint* hint,
                           std::vector<uint32_t>& opaqueOrder,
-                          std::vector<uint32_t>& blendedOrder) {
+                          std::vector<uint32_t>& blendedOrder, const bool sorted[2]) {
     // A list with an item without actor is sorted as it stands (the orders
     // are then not total), and drawn in its new order.
     const bool ortho = isKindOf<OrthographicCamera>(camera);
     opaqueOrder.clear();
+    blendedOrder.clear();
     if (depthOn) {
-        if (totallyOrdered(opaque)) {
+        if (sorted[0]) {
+            // Drawn as it stands.
+        } else if (totallyOrdered(opaque)) {
             orderByRecords(opaque, Order::Texture, opaqueOrder, hint ? &hint->opaque : nullptr);
         } else {
             std::sort(opaque.begin(), opaque.end(), compareByTexture);
@@ -654,6 +862,7 @@ void Renderer::orderItems(bool depthOn, const Camera* camera, std::vector<Render
     } else {
         identityOrder(opaqueOrder, opaque.size());
     }
+    if (sorted[1]) return;
     if (totallyOrdered(blended)) {
         orderByRecords(blended, ortho ? Order::Depth : Order::Distance, blendedOrder,
                        hint ? &hint->blended : nullptr);

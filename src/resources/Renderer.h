@@ -114,11 +114,14 @@ public:
     static constexpr int64_t kMaxRunItems = 1024;
 
     // Draw calls sent: one per item drawn by itself, one per run drawn
-    // together (with the number of items such runs held).
+    // together (with the number of items such runs held); and the lists
+    // drawn from runs built while the tree was walked (see renderTree in
+    // the source).
     struct DrawCounts {
         int64_t itemDraws = 0;
         int64_t batchDraws = 0;
         int64_t batchedItems = 0;
+        int64_t listsBuiltWhileCollecting = 0;
     };
     const DrawCounts& drawCounts() const { return m_drawCounts; }
     void resetDrawCounts() { m_drawCounts = DrawCounts(); }
@@ -140,11 +143,13 @@ private:
     // list is item opaqueOrder[i] (blendedOrder[i]) of the list as
     // collected. Lists whose items all have an actor are left as they are;
     // another list is sorted in place and its order is the identity. With a
-    // hint, its orders are tried first and are then set to these.
+    // hint, its orders are tried first and are then set to these. A list
+    // marked `sorted` (opaque first) is known to be in its hint's order
+    // already: its order is left empty and its hint as it is.
     static void orderItems(bool depthOn, const Camera* camera, std::vector<RenderItem>& opaque,
                            std::vector<RenderItem>& blended, SortHint* hint,
                            std::vector<uint32_t>& opaqueOrder,
-                           std::vector<uint32_t>& blendedOrder);
+                           std::vector<uint32_t>& blendedOrder, const bool sorted[2]);
     // The hint of the pass over `root`; a pass not among the last two gets
     // an empty one.
     SortHint& hintFor(const ActorBase* root);
@@ -157,26 +162,90 @@ private:
         float texCoords[2];
         uint8_t colour[4];
     };
+    // A run: how many vertices and indices it has from the start of the
+    // arrays it is drawn from, the texture binding it is drawn with, the
+    // first item's colour and whether every item has it, and its number of
+    // items.
+    struct Run {
+        size_t vertexCount = 0;
+        size_t indexCount = 0;
+        const TextureInstance* texture = nullptr;
+        GLStateCache::TextureBinding binding;
+        Color<float> colour{1.0f, 1.0f, 1.0f, 1.0f};
+        bool oneColour = true;
+        int64_t items = 0;
+    };
+    // The run drawList builds, its vertex and index arrays (they only
+    // grow), and the mesh of the last item addToRun took with its batch
+    // data: a mesh lives as long as the items showing it, that is, through
+    // one list of a pass, unless a custom renderer changes things.
+    struct Runs {
+        std::vector<BatchVertex> vertices;
+        std::vector<uint16_t> indices;
+        Run open;
+        const ActorMesh* lastMesh = nullptr;
+        const StaticMeshData* lastMeshData = nullptr;
+        void forgetMesh() {
+            lastMesh = nullptr;
+            lastMeshData = nullptr;
+        }
+    };
+
+    // Each item of a list built while collecting takes kSlotVertices
+    // vertices of the list's array, at its place in the order guessed.
+    static constexpr size_t kSlotVertices = 4;
+    // An item at its place in the guessed order: what it draws (nothing,
+    // vertices in a run, or itself alone), with, for a run, its mesh's batch
+    // data, its texture instance and colour; and where it is in the list.
+    struct Slot {
+        enum Kind : uint8_t { Nothing, Batched, Alone };
+        const StaticMeshData* data = nullptr;
+        const TextureInstance* texture = nullptr;
+        Color<float> colour{1.0f, 1.0f, 1.0f, 1.0f};
+        uint32_t item = 0;
+        Kind kind = Nothing;
+    };
+    // A list whose items are made ready to draw while the tree is walked
+    // (see renderTree in the source): the order guessed for it (slot i
+    // takes item guess[i]; null for the list as collected) and its inverse,
+    // whether the items so far are in order there, the slots and their
+    // vertices.
+    struct Speculation {
+        bool inOrder = true;
+        const std::vector<uint32_t>* guess = nullptr;
+        std::vector<uint32_t> slotOf;
+        std::vector<Slot> slots;
+        std::vector<BatchVertex> vertices;
+        const ActorMesh* lastMesh = nullptr;
+        const StaticMeshData* lastMeshData = nullptr;
+    };
 
     // Draws the items of `list` in `order` (list[order[0]] first), runs
     // together (when batching is on). An item is copied before it goes to a
     // custom renderer, since that may cause anything, this renderer's lists
     // and orders included, to change.
     void drawList(const std::vector<RenderItem>& list, const std::vector<uint32_t>& order);
-    // Adds the item to the current run when it can be drawn in one, ending
-    // the run first when its texture binding differs; a hidden item or one
-    // with alpha 0 draws nothing and counts as added. False when the item
-    // must be drawn by itself.
+    // Adds the item to the open run when it can be drawn in one, ending the
+    // run first when its texture binding differs; a hidden item or one with
+    // alpha 0 draws nothing and counts as added. False when the item must
+    // be drawn by itself.
     bool addToRun(const RenderItem& item);
-    // Draws the current run, if any, and empties it.
+    // Draws the open run, if any, and empties it.
     void drawRun();
-    // Forgets the mesh addToRun looked at last: a mesh lives as long as the
-    // items showing it, that is, through one list of a pass, unless a custom
-    // renderer changes things.
-    void forgetMesh() {
-        m_lastMesh = nullptr;
-        m_lastMeshData = nullptr;
-    }
+    // Draws `run`, whose vertices and indices start at `vertices` and
+    // `indices`, if it has indices.
+    void drawRun(const Run& run, const BatchVertex* vertices, const uint16_t* indices);
+    // The walk's step for an item just appended to `list` (list `which` of
+    // the pass: 0 opaque, 1 blended): checks it against its neighbours in
+    // the guessed order that are already collected, and makes it ready to
+    // draw; gives up on the list when it is out of order or takes more than
+    // kSlotVertices vertices, and on both on a custom renderer.
+    void speculate(int which, const std::vector<RenderItem>& list);
+    // Draws the first `count` slots of a list made ready while collecting,
+    // in order, consecutive items of one texture binding in runs as
+    // drawList makes them.
+    void drawSlots(const std::vector<RenderItem>& list, const Speculation& speculation,
+                   size_t count);
 
     // A pass's lists as collected, and the orders they are drawn in.
     std::vector<RenderItem> m_opaque;
@@ -188,22 +257,14 @@ private:
     GLStateCache m_cache;
     bool m_batching = true;
     DrawCounts m_drawCounts;
-    // The run's vertices and indices: the first m_runVertexCount and
-    // m_runIndexCount entries; the arrays only grow.
-    std::vector<BatchVertex> m_runVertices;
-    std::vector<uint16_t> m_runIndices;
-    size_t m_runVertexCount = 0;
-    size_t m_runIndexCount = 0;
-    const TextureInstance* m_runTexture = nullptr;
-    // What binding m_runTexture puts into GL.
-    GLStateCache::TextureBinding m_runBinding;
-    int64_t m_runItems = 0;
-    // The first item's colour, and whether every item of the run has it.
-    Color<float> m_runColour{1.0f, 1.0f, 1.0f, 1.0f};
-    bool m_runOneColour = true;
-    // The mesh of the last item addToRun took, and its batch data.
-    const ActorMesh* m_lastMesh = nullptr;
-    const StaticMeshData* m_lastMeshData = nullptr;
+    // The run drawList builds and draws as it goes.
+    Runs m_runs;
+    // The opaque and the blended list made ready while collecting, the
+    // sort order each is checked against, and whether the pass has an item
+    // with a custom renderer.
+    Speculation m_speculation[2];
+    int m_speculationOrder[2] = {0, 0};
+    bool m_customSeen = false;
 };
 
 } // namespace engine
