@@ -4,8 +4,8 @@
 #include <GL/glext.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -190,7 +190,6 @@ void walk(bool depthOn, Camera* camera, ActorBase* actor, std::vector<RenderItem
     }
 }
 
-
 } // namespace
 
 Renderer::Renderer() = default;
@@ -245,8 +244,8 @@ void Renderer::renderTree(const Game& game, ActorBase* root, Camera* camera) {
     if (m_batching) {
         m_customSeen = false;
         m_speculationOrder[0] = static_cast<int>(Order::Texture);
-        m_speculationOrder[1] = static_cast<int>(
-            isKindOf<OrthographicCamera>(camera) ? Order::Depth : Order::Distance);
+        m_speculationOrder[1] =
+            static_cast<int>(isKindOf<OrthographicCamera>(camera) ? Order::Depth : Order::Distance);
         // The guess is the order the pass drew in last time, or the list
         // as collected when there is none.
         const std::vector<uint32_t>* guesses[2] = {&hint.opaque, &hint.blended};
@@ -278,8 +277,7 @@ void Renderer::renderTree(const Game& game, ActorBase* root, Camera* camera) {
     } else {
         collect(depthOn, camera, root, m_opaque, m_blended, view, white);
     }
-    orderItems(depthOn, camera, m_opaque, m_blended, &hint, m_opaqueOrder, m_blendedOrder,
-               built);
+    orderItems(depthOn, camera, m_opaque, m_blended, &hint, m_opaqueOrder, m_blendedOrder, built);
 
     auto draw = [this, &built](int which) {
         std::vector<RenderItem>& list = which == 0 ? m_opaque : m_blended;
@@ -843,8 +841,8 @@ void Renderer::sortItems(bool depthOn, const Camera* camera, std::vector<RenderI
 
 void Renderer::orderItems(bool depthOn, const Camera* camera, std::vector<RenderItem>& opaque,
                           std::vector<RenderItem>& blended, SortHint* hint,
-                          std::vector<uint32_t>& opaqueOrder,
-                          std::vector<uint32_t>& blendedOrder, const bool sorted[2]) {
+                          std::vector<uint32_t>& opaqueOrder, std::vector<uint32_t>& blendedOrder,
+                          const bool sorted[2]) {
     // A list with an item without actor is sorted as it stands (the orders
     // are then not total), and drawn in its new order.
     const bool ortho = isKindOf<OrthographicCamera>(camera);

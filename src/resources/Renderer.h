@@ -148,8 +148,8 @@ private:
     // already: its order is left empty and its hint as it is.
     static void orderItems(bool depthOn, const Camera* camera, std::vector<RenderItem>& opaque,
                            std::vector<RenderItem>& blended, SortHint* hint,
-                           std::vector<uint32_t>& opaqueOrder,
-                           std::vector<uint32_t>& blendedOrder, const bool sorted[2]);
+                           std::vector<uint32_t>& opaqueOrder, std::vector<uint32_t>& blendedOrder,
+                           const bool sorted[2]);
     // The hint of the pass over `root`; a pass not among the last two gets
     // an empty one.
     SortHint& hintFor(const ActorBase* root);

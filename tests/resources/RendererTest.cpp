@@ -864,6 +864,157 @@ TEST_F(RendererTest, LongRunsAreDrawnInPiecesInOrder) {
     }
 }
 
+// Small meshes for the tests of runs: a fan of more vertices than a run
+// takes from a mesh (drawn by itself), and an octagon (a run's mesh, of
+// more vertices than a quad).
+std::shared_ptr<engine::ActorMesh> fanMesh() {
+    engine::StaticMeshData fan;
+    fan.vertices.push_back(engine::StaticMeshVertex{V3(0, 0, 0), V3(0, 0, 1), V2(0.5f, 0.5f)});
+    for (int k = 0; k < 24; ++k) {
+        const float angle = float(k) * 6.2831853f / 24;
+        const float x = 0.5f * std::cos(angle), y = 0.5f * std::sin(angle);
+        fan.vertices.push_back(
+            engine::StaticMeshVertex{V3(x, y, 0), V3(0, 0, 1), V2(x + 0.5f, y + 0.5f)});
+        fan.indices.insert(fan.indices.end(), {0, uint16_t(k + 1), uint16_t(k == 23 ? 1 : k + 2)});
+    }
+    return engine::StaticMesh::create(engine::URI("test://fan"), fan);
+}
+
+std::shared_ptr<engine::ActorMesh> octagonMesh() {
+    engine::StaticMeshData octagon;
+    for (int k = 0; k < 8; ++k) {
+        const float angle = float(k) * 6.2831853f / 8;
+        const float x = 0.5f * std::cos(angle), y = 0.5f * std::sin(angle);
+        octagon.vertices.push_back(
+            engine::StaticMeshVertex{V3(x, y, 0), V3(0, 0, 1), V2(x + 0.5f, y + 0.5f)});
+        if (k >= 2)
+            octagon.indices.insert(octagon.indices.end(), {0, uint16_t(k - 1), uint16_t(k)});
+    }
+    return engine::StaticMesh::create(engine::URI("test://octagon"), octagon);
+}
+
+// A list is made ready to draw while the tree is walked, on the guess that
+// it comes in the order the pass drew in the frame before (or, the first
+// time, in the order collected); it is drawn from that when the guess holds
+// and sorted and drawn item by item as usual when it does not. Either way
+// each frame is the picture the items give one by one. Every sprite moves
+// between frames (their depths stay), so each frame's vertices are new.
+// The number of lists drawn from the walk, frame by frame (-1: either),
+// shows which way each frame went.
+TEST_F(RendererTest, ListsMadeReadyWhileWalkingDrawTheSamePictureAsItemByItem) {
+    QuadCustomRenderer custom;
+    const std::shared_ptr<engine::ActorMesh> fan = fanMesh(), octagon = octagonMesh();
+    ASSERT_NE(fan, nullptr);
+    ASSERT_NE(octagon, nullptr);
+    enum class Scene {
+        InOrder,       // depths rising in tree order, with every kind of item
+        Reversed,      // depths falling in tree order
+        MixedTextures, // two textures in turn at one depth
+        DepthOn,       // solid and translucent actors with depth on
+        Custom,        // a custom renderer among the sprites
+        Octagons,      // meshes of more vertices than a quad
+        Long,          // more items than a run takes
+        Reordered,     // depths falling, two sprites swap depths in the last frame
+    };
+    struct Case {
+        const char* name;
+        Scene scene;
+        int built[3];
+    };
+    const Case cases[] = {
+        {"in order", Scene::InOrder, {1, 1, 1}},
+        {"reversed", Scene::Reversed, {0, 1, 1}},
+        {"mixed textures", Scene::MixedTextures, {0, 1, 1}},
+        {"depth on", Scene::DepthOn, {-1, 2, 2}},
+        {"custom renderer", Scene::Custom, {0, 0, 0}},
+        {"octagons", Scene::Octagons, {0, 0, 0}},
+        {"long", Scene::Long, {1, 1, 1}},
+        {"reordered", Scene::Reordered, {0, 1, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        game = makeGame();
+        game->clear_depth_on = c.scene == Scene::DepthOn;
+        // The root's item comes last in the walk; the camera's first. With
+        // the camera at -5, both are where a rising order puts them, and the
+        // sprites between them.
+        game->getSceneCamera()->location.z = -5;
+        const int count = c.scene == Scene::Long ? int(2 * Renderer::kMaxRunItems + 5) : 60;
+        std::mt19937 random(9);
+        auto coordinate = [&](int range) { return float(int(random() % (2 * range + 1)) - range); };
+        std::vector<SpriteActor*> sprites;
+        int zeroAlpha = 0;
+        for (int i = 0; i < count; ++i) {
+            // Depths between the camera's and the root's, rising or falling.
+            const bool falling = c.scene == Scene::Reversed || c.scene == Scene::Reordered;
+            float z = -5 + 4.0f / float(count) * float(falling ? count - i : i + 1);
+            if (c.scene == Scene::MixedTextures) z = -4;
+            if (i % 7 == 3) ++zeroAlpha;
+            const Colour colour(float(random() % 5) / 4, float(random() % 5) / 4,
+                                float(random() % 5) / 4,
+                                i % 7 == 3 ? 0.0f : float(random() % 4 + 1) / 4);
+            SpriteActor* s = sprite(game->getScene(), colour, V3(coordinate(24), coordinate(24), z),
+                                    V2(float(random() % 16 + 4), float(random() % 16 + 4)),
+                                    c.scene == Scene::DepthOn && i % 3 == 0);
+            s->setRotationDegrees(V3(0, 0, float(random() % 360)));
+            sprites.push_back(s);
+            if ((c.scene != Scene::Long && i % 4 == 1) ||
+                (c.scene == Scene::MixedTextures && i % 2 == 1))
+                s->setTexture(checkerTexture());
+            if (c.scene == Scene::Octagons) s->setMesh(octagon);
+            if (c.scene != Scene::InOrder) continue;
+            if (i % 13 == 4) s->setHidden(true);
+            if (i % 17 == 8) {
+                // Drawn before its hidden owner, just below it.
+                s->setHidden(true);
+                sprite(s, Colour(0.2f, 0.9f, 0.6f, 0.7f), V3(3, 2, -0.002f), V2(0.5f, 0.5f));
+            }
+            if (i % 10 == 7) s->setMesh(fan);
+        }
+        if (c.scene == Scene::Reversed)
+            sprite(game->getScene(), Colour(1, 0, 0, 1), V3(0, 0, kNaN), V2(40, 40));
+        if (c.scene == Scene::Custom) {
+            auto* actor = new ActorBase();
+            game->getScene()->spawn(actor, engine::SpawnInfo(V3(2, 2, -4.5f)));
+            actor->custom_renderer = &custom;
+            sprite(game->getScene(), Colour(0, 0, 1, 0.5f), V3(0, 0, -4.4f), V2(30, 30));
+        }
+
+        // A renderer trusts its cache of the blending state, and a new one
+        // takes GL's initial state for it: each of the two draws its first
+        // frame with blending as GL starts; both leave it on after a frame.
+        glDisable(GL_BLEND);
+        Renderer oneByOne;
+        oneByOne.setBatching(false);
+        oneByOne.render(*game);
+        glDisable(GL_BLEND);
+        Renderer batched;
+        for (int frame = 0; frame < 3; ++frame) {
+            SCOPED_TRACE(testing::Message() << "frame " << frame);
+            for (SpriteActor* s : sprites)
+                s->location.x += 3;
+            if (c.scene == Scene::Reordered && frame == 2)
+                std::swap(sprites[10]->location.z, sprites[40]->location.z);
+            batched.resetDrawCounts();
+            batched.render(*game);
+            const std::vector<uint8_t> runs = gl.readPixels();
+            oneByOne.render(*game);
+            EXPECT_EQ(differingPixels(gl.readPixels(), runs), 0);
+            const Renderer::DrawCounts& counts = batched.drawCounts();
+            if (c.built[frame] >= 0) {
+                EXPECT_EQ(counts.listsBuiltWhileCollecting, c.built[frame]);
+            }
+            if (c.scene == Scene::Long) {
+                EXPECT_EQ(counts.batchDraws, 3);
+                EXPECT_EQ(counts.batchedItems, count - zeroAlpha);
+            }
+            if (c.scene == Scene::InOrder) {
+                EXPECT_EQ(counts.itemDraws, 5); // the fans neither hidden nor of alpha 0
+            }
+        }
+    }
+}
+
 // Sprites alternate between two textures in the tree; the sort groups them
 // unless distinct depths decide the order first.
 TEST_F(RendererTest, SortingGroupsItemsByTextureToSaveBinds) {
