@@ -129,6 +129,22 @@ void identityOrder(std::vector<uint32_t>& order, size_t count) {
         order[i] = static_cast<uint32_t>(i);
 }
 
+// Makes `v` hold at least `size` elements, growing by doubling.
+template <class T>
+void growFor(std::vector<T>& v, size_t size) {
+    if (size > v.size()) v.resize(std::max(size, 2 * v.size()));
+}
+
+// Makes `v` hold at least `size` elements, room for `room` taken at once
+// when it grows (exactly that much: not a doubling over it).
+template <class T>
+void growTo(std::vector<T>& v, size_t size, size_t room) {
+    if (size <= v.size()) return;
+    const size_t target = std::max(size, room);
+    v.reserve(target);
+    v.resize(target);
+}
+
 // Renderer::collect, calling `appended(which, list)` after each item is
 // appended to a list (which: 0 opaque, 1 blended), its sprite scaling done.
 template <class Appended>
@@ -257,6 +273,8 @@ void Renderer::renderTree(const Game& game, ActorBase* root, Camera* camera) {
             const std::vector<uint32_t>* guess = guesses[which];
             speculation.guess = guess->empty() ? nullptr : guess;
             if (speculation.guess) {
+                growTo(speculation.slots, guess->size(), 0);
+                growTo(speculation.vertices, guess->size() * kSlotVertices, 0);
                 speculation.slotOf.resize(guess->size());
                 for (size_t i = 0; i < guess->size(); ++i)
                     speculation.slotOf[(*guess)[i]] = static_cast<uint32_t>(i);
@@ -379,11 +397,6 @@ void rebasedIndices(const StaticMeshData& data, size_t base, uint16_t* out) {
 // array's three coordinates (NaN never equals).
 bool affine(const float* m) {
     return m[12] == 0.0f && m[13] == 0.0f && m[14] == 0.0f && m[15] == 1.0f;
-}
-
-template <class T>
-void growFor(std::vector<T>& v, size_t size) {
-    if (size > v.size()) v.resize(std::max(size, 2 * v.size()));
 }
 
 } // namespace
@@ -590,7 +603,9 @@ void Renderer::speculate(int which, const std::vector<RenderItem>& list) {
         }
     }
     // What addToRun would make of the item, its vertices made now.
-    growFor(speculation.slots, slotIndex + 1);
+    // Room for as many slots as the list has room for items: the walk sizes
+    // the list for the scene.
+    growTo(speculation.slots, slotIndex + 1, list.capacity());
     Slot& slot = speculation.slots[slotIndex];
     slot.item = static_cast<uint32_t>(index);
     slot.kind = Slot::Nothing;
@@ -616,7 +631,7 @@ void Renderer::speculate(int which, const std::vector<RenderItem>& list) {
     slot.data = data;
     slot.texture = kindCast<TextureInstance>(actor->getTexture());
     slot.colour = item.colour;
-    growFor(speculation.vertices, (slotIndex + 1) * kSlotVertices);
+    growTo(speculation.vertices, (slotIndex + 1) * kSlotVertices, list.capacity() * kSlotVertices);
     uint8_t bytes[4];
     colourBytes(item.colour, bytes);
     transformVertices(*data, m, bytes, speculation.vertices.data() + slotIndex * kSlotVertices);
