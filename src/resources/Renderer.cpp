@@ -502,14 +502,12 @@ void Renderer::drawSlots(const std::vector<RenderItem>& list, const Speculation&
             continue;
         }
         if (run.items > 0 && s - first >= static_cast<size_t>(kMaxRunItems)) flush();
-        if (run.items > 0 && slot.texture != run.texture &&
-            !(GLStateCache::bindingOf(slot.texture) == run.binding))
-            flush();
+        if (run.items > 0 && !(slot.binding == run.binding)) flush();
         if (run.items == 0) {
             first = s;
             run.colour = slot.colour;
             run.oneColour = true;
-            run.binding = GLStateCache::bindingOf(slot.texture);
+            run.binding = slot.binding;
         } else if (run.oneColour && slot.colour != run.colour) {
             // The vertices carry each item's colour already.
             run.oneColour = false;
@@ -630,6 +628,7 @@ void Renderer::speculate(int which, const std::vector<RenderItem>& list) {
     slot.kind = Slot::Batched;
     slot.data = data;
     slot.texture = kindCast<TextureInstance>(actor->getTexture());
+    slot.binding = GLStateCache::bindingOf(slot.texture);
     slot.colour = item.colour;
     growTo(speculation.vertices, (slotIndex + 1) * kSlotVertices, list.capacity() * kSlotVertices);
     uint8_t bytes[4];

@@ -196,11 +196,14 @@ private:
     static constexpr size_t kSlotVertices = 4;
     // An item at its place in the guessed order: what it draws (nothing,
     // vertices in a run, or itself alone), with, for a run, its mesh's batch
-    // data, its texture instance and colour; and where it is in the list.
+    // data, its texture instance and the binding that puts into GL (worked
+    // out while the instance is in the cache) and its colour; and where it
+    // is in the list.
     struct Slot {
         enum Kind : uint8_t { Nothing, Batched, Alone };
         const StaticMeshData* data = nullptr;
         const TextureInstance* texture = nullptr;
+        GLStateCache::TextureBinding binding;
         Color<float> colour{1.0f, 1.0f, 1.0f, 1.0f};
         uint32_t item = 0;
         Kind kind = Nothing;
