@@ -138,7 +138,8 @@ void ActorBase::tick(float dt) {
             list->update(dt);
         }
     }
-    if (!m_destroyed) callScriptMember(lua, "tick", this, dt);
+    // Most actors have no script table: no call to find that out.
+    if (!m_destroyed && !lua.isEmpty()) callScriptMember(lua, "tick", this, dt);
 }
 
 Game* ActorBase::getGame() const {

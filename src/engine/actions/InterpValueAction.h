@@ -85,9 +85,26 @@ protected:
 
     // Writes the step at progress m_t into the property (see apply).
     void step(ActorBase& actor) {
+        // The curve is chosen once for all components (each case is
+        // curve() itself with its type known).
         V v = m_from;
-        for (int i = 0; i < C::count; ++i)
-            C::at(v, i) = curve(m_type, C::at(m_from, i), C::at(m_to, i), m_t);
+        switch (m_t >= 1.0f ? -1 : m_type) {
+        case Lerp:
+            curves<Lerp>(v);
+            break;
+        case Smooth:
+            curves<Smooth>(v);
+            break;
+        case Ramp:
+            curves<Ramp>(v);
+            break;
+        case Fall:
+            curves<Fall>(v);
+            break;
+        default:
+            v = m_to;
+            break;
+        }
         v = P::adjust(v);
         V next = P::read(actor);
         for (int i = 0; i < C::count; ++i)
@@ -99,6 +116,14 @@ protected:
     V m_from{};
     V m_to{};
     V m_last{};
+
+private:
+    // Every component of `v` at progress m_t (below 1) along curve `type`.
+    template <int32_t type>
+    void curves(V& v) {
+        for (int i = 0; i < C::count; ++i)
+            C::at(v, i) = curve(type, C::at(m_from, i), C::at(m_to, i), m_t);
+    }
 };
 
 } // namespace engine::actions
