@@ -232,6 +232,37 @@ TEST(InterpAction, AlphaFadeFollowsEachCurveExactly) {
     }
 }
 
+// Every component of a vector and of a colour follows the action's curve
+// (values chosen so that every step is exact), and an unknown type gives
+// the end value from the first step.
+TEST(InterpAction, EveryComponentFollowsTheCurve) {
+    const V3 to(4, -8, 16);
+    const Color<float> paint(0.5f, 0.25f, 1, 0.75f);
+    const int32_t types[] = {InterpAction::Lerp, InterpAction::Smooth, InterpAction::Ramp,
+                             InterpAction::Fall, 7};
+    for (const int32_t type : types) {
+        Scene scene;
+        ActorBase* actor = scene.spawn();
+        actor->color = Color<float>(0, 0, 0, 0);
+        auto* split = new SplitAction();
+        split->addAction(new MoveAction(1, type, to));
+        split->addAction(new ColorAction(1, type, paint));
+        const auto values = trace(actor, split, 0.25f, 4, [&] {
+            return std::vector<float>{actor->location.x, actor->location.y, actor->location.z,
+                                      actor->color.r,    actor->color.g,    actor->color.b,
+                                      actor->color.a};
+        });
+        for (int step = 0; step < 4; ++step) {
+            const float t = 0.25f * static_cast<float>(step + 1);
+            const float ends[] = {to.x, to.y, to.z, paint.r, paint.g, paint.b, paint.a};
+            std::vector<float> expected;
+            for (const float end : ends)
+                expected.push_back(InterpAction::curve(type, 0, end, t));
+            EXPECT_EQ(values[static_cast<size_t>(step)], expected) << "type " << type << " t " << t;
+        }
+    }
+}
+
 TEST(InterpAction, ZeroDurationOrUnknownTypeJumpsToTheEndInTheFirstUpdate) {
     const struct {
         float duration;
