@@ -268,8 +268,7 @@ void Renderer::renderTree(const Game& game, ActorBase* root, Camera* camera) {
         for (int which = 0; which < 2; ++which) {
             Speculation& speculation = m_speculation[which];
             speculation.inOrder = true;
-            speculation.lastMesh = nullptr;
-            speculation.lastMeshData = nullptr;
+            speculation.lastMesh.forget();
             const std::vector<uint32_t>* guess = guesses[which];
             speculation.guess = guess->empty() ? nullptr : guess;
             if (speculation.guess) {
@@ -345,7 +344,7 @@ void Renderer::drawList(const std::vector<RenderItem>& list, const std::vector<u
         if (i >= order.size() || order[i] >= list.size()) return nullptr;
         return &list[order[i]];
     };
-    m_runs.forgetMesh();
+    m_runs.lastMesh.forget();
     for (size_t i = 0; i < order.size(); ++i) {
         if (const RenderItem* later = itemAt(i + 2 * kPrefetchDistance)) {
             __builtin_prefetch(later);
@@ -361,7 +360,7 @@ void Renderer::drawList(const std::vector<RenderItem>& list, const std::vector<u
         if (actor && actor->custom_renderer) {
             const RenderItem copy = *item;
             drawItem(copy);
-            m_runs.forgetMesh();
+            m_runs.lastMesh.forget();
         } else {
             drawItem(*item);
         }
@@ -401,20 +400,21 @@ bool affine(const float* m) {
 
 } // namespace
 
+const StaticMeshData* Renderer::LastMesh::dataOf(const ActorMesh* shown) {
+    if (shown != mesh) {
+        const auto* staticMesh = kindCast<StaticMesh>(shown);
+        mesh = shown;
+        data = staticMesh ? staticMesh->batchData() : nullptr;
+    }
+    return data;
+}
+
 bool Renderer::addToRun(const RenderItem& item) {
     const ActorBase* actor = item.actor;
     if (!actor || actor->custom_renderer) return false;
     if (actor->isHidden()) return true;
-    // Items in a row mostly show one mesh (the sprite quad): its batch data
-    // is looked up once.
     Runs& runs = m_runs;
-    const ActorMesh* shown = actor->getMesh().get();
-    if (shown != runs.lastMesh) {
-        const auto* mesh = kindCast<StaticMesh>(shown);
-        runs.lastMesh = shown;
-        runs.lastMeshData = mesh ? mesh->batchData() : nullptr;
-    }
-    const StaticMeshData* data = runs.lastMeshData;
+    const StaticMeshData* data = runs.lastMesh.dataOf(actor->getMesh().get());
     if (!data) return false;
     const float* m = item.matrix.m;
     if (!affine(m)) return false;
@@ -608,13 +608,7 @@ void Renderer::speculate(int which, const std::vector<RenderItem>& list) {
     slot.item = static_cast<uint32_t>(index);
     slot.kind = Slot::Nothing;
     if (actor->isHidden()) return;
-    const ActorMesh* shown = actor->getMesh().get();
-    if (shown != speculation.lastMesh) {
-        const auto* mesh = kindCast<StaticMesh>(shown);
-        speculation.lastMesh = shown;
-        speculation.lastMeshData = mesh ? mesh->batchData() : nullptr;
-    }
-    const StaticMeshData* data = speculation.lastMeshData;
+    const StaticMeshData* data = speculation.lastMesh.dataOf(actor->getMesh().get());
     const float* m = item.matrix.m;
     if (!data || !affine(m)) {
         slot.kind = Slot::Alone;

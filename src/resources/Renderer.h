@@ -175,20 +175,25 @@ private:
         bool oneColour = true;
         int64_t items = 0;
     };
+    // The mesh of the last item looked at with its batch data (null when it
+    // has none): items in a row mostly show one mesh (the sprite quad), so
+    // its data is looked up once. A mesh lives as long as the items showing
+    // it, that is, through one list of a pass, unless a custom renderer
+    // changes things.
+    struct LastMesh {
+        const ActorMesh* mesh = nullptr;
+        const StaticMeshData* data = nullptr;
+        // The batch data of `shown`.
+        const StaticMeshData* dataOf(const ActorMesh* shown);
+        void forget() { *this = LastMesh(); }
+    };
     // The run drawList builds, its vertex and index arrays (they only
-    // grow), and the mesh of the last item addToRun took with its batch
-    // data: a mesh lives as long as the items showing it, that is, through
-    // one list of a pass, unless a custom renderer changes things.
+    // grow), and the mesh of the last item addToRun took.
     struct Runs {
         std::vector<BatchVertex> vertices;
         std::vector<uint16_t> indices;
         Run open;
-        const ActorMesh* lastMesh = nullptr;
-        const StaticMeshData* lastMeshData = nullptr;
-        void forgetMesh() {
-            lastMesh = nullptr;
-            lastMeshData = nullptr;
-        }
+        LastMesh lastMesh;
     };
 
     // Each item of a list built while collecting takes kSlotVertices
@@ -219,8 +224,7 @@ private:
         std::vector<uint32_t> slotOf;
         std::vector<Slot> slots;
         std::vector<BatchVertex> vertices;
-        const ActorMesh* lastMesh = nullptr;
-        const StaticMeshData* lastMeshData = nullptr;
+        LastMesh lastMesh;
     };
 
     // Draws the items of `list` in `order` (list[order[0]] first), runs

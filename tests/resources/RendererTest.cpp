@@ -795,6 +795,35 @@ TEST_F(RendererTest, RunsOfSeveralMeshesDrawEachItemsOwnMesh) {
     EXPECT_EQ(batched.itemDraws, 5); // the fans
 }
 
+// Small meshes for the tests of runs: a fan of more vertices than a run
+// takes from a mesh (drawn by itself), and an octagon (a run's mesh, of
+// more vertices than a quad).
+std::shared_ptr<engine::ActorMesh> fanMesh() {
+    engine::StaticMeshData fan;
+    fan.vertices.push_back(engine::StaticMeshVertex{V3(0, 0, 0), V3(0, 0, 1), V2(0.5f, 0.5f)});
+    for (int k = 0; k < 24; ++k) {
+        const float angle = float(k) * 6.2831853f / 24;
+        const float x = 0.5f * std::cos(angle), y = 0.5f * std::sin(angle);
+        fan.vertices.push_back(
+            engine::StaticMeshVertex{V3(x, y, 0), V3(0, 0, 1), V2(x + 0.5f, y + 0.5f)});
+        fan.indices.insert(fan.indices.end(), {0, uint16_t(k + 1), uint16_t(k == 23 ? 1 : k + 2)});
+    }
+    return engine::StaticMesh::create(engine::URI("test://fan"), fan);
+}
+
+std::shared_ptr<engine::ActorMesh> octagonMesh() {
+    engine::StaticMeshData octagon;
+    for (int k = 0; k < 8; ++k) {
+        const float angle = float(k) * 6.2831853f / 8;
+        const float x = 0.5f * std::cos(angle), y = 0.5f * std::sin(angle);
+        octagon.vertices.push_back(
+            engine::StaticMeshVertex{V3(x, y, 0), V3(0, 0, 1), V2(x + 0.5f, y + 0.5f)});
+        if (k >= 2)
+            octagon.indices.insert(octagon.indices.end(), {0, uint16_t(k - 1), uint16_t(k)});
+    }
+    return engine::StaticMesh::create(engine::URI("test://octagon"), octagon);
+}
+
 // A run longer than a piece is drawn in pieces, in order: translucent
 // sprites of one texture piled on each other give the picture they give
 // one by one, whether each has a colour of its own (read from the
@@ -804,17 +833,7 @@ TEST_F(RendererTest, RunsOfSeveralMeshesDrawEachItemsOwnMesh) {
 // with octagons, whose runs outgrow the arrays a run of quads fills.
 TEST_F(RendererTest, LongRunsAreDrawnInPiecesInOrder) {
     const int64_t count = 2 * Renderer::kMaxRunItems + 5;
-    engine::StaticMeshData octagonData;
-    for (int k = 0; k < 8; ++k) {
-        const float angle = float(k) * 6.2831853f / 8;
-        const float x = 0.5f * std::cos(angle), y = 0.5f * std::sin(angle);
-        octagonData.vertices.push_back(
-            engine::StaticMeshVertex{V3(x, y, 0), V3(0, 0, 1), V2(x + 0.5f, y + 0.5f)});
-        if (k >= 2) octagonData.indices.insert(octagonData.indices.end(),
-                                               {0, uint16_t(k - 1), uint16_t(k)});
-    }
-    const std::shared_ptr<engine::ActorMesh> octagon =
-        engine::StaticMesh::create(engine::URI("test://octagon"), octagonData);
+    const std::shared_ptr<engine::ActorMesh> octagon = octagonMesh();
     ASSERT_NE(octagon, nullptr);
     for (int variant = 0; variant < 3; ++variant) {
         const bool oneColour = variant == 1, octagons = variant == 2;
@@ -862,35 +881,6 @@ TEST_F(RendererTest, LongRunsAreDrawnInPiecesInOrder) {
             EXPECT_EQ(differingPixels(pictures[0][frame], pictures[1][frame]), 0);
         }
     }
-}
-
-// Small meshes for the tests of runs: a fan of more vertices than a run
-// takes from a mesh (drawn by itself), and an octagon (a run's mesh, of
-// more vertices than a quad).
-std::shared_ptr<engine::ActorMesh> fanMesh() {
-    engine::StaticMeshData fan;
-    fan.vertices.push_back(engine::StaticMeshVertex{V3(0, 0, 0), V3(0, 0, 1), V2(0.5f, 0.5f)});
-    for (int k = 0; k < 24; ++k) {
-        const float angle = float(k) * 6.2831853f / 24;
-        const float x = 0.5f * std::cos(angle), y = 0.5f * std::sin(angle);
-        fan.vertices.push_back(
-            engine::StaticMeshVertex{V3(x, y, 0), V3(0, 0, 1), V2(x + 0.5f, y + 0.5f)});
-        fan.indices.insert(fan.indices.end(), {0, uint16_t(k + 1), uint16_t(k == 23 ? 1 : k + 2)});
-    }
-    return engine::StaticMesh::create(engine::URI("test://fan"), fan);
-}
-
-std::shared_ptr<engine::ActorMesh> octagonMesh() {
-    engine::StaticMeshData octagon;
-    for (int k = 0; k < 8; ++k) {
-        const float angle = float(k) * 6.2831853f / 8;
-        const float x = 0.5f * std::cos(angle), y = 0.5f * std::sin(angle);
-        octagon.vertices.push_back(
-            engine::StaticMeshVertex{V3(x, y, 0), V3(0, 0, 1), V2(x + 0.5f, y + 0.5f)});
-        if (k >= 2)
-            octagon.indices.insert(octagon.indices.end(), {0, uint16_t(k - 1), uint16_t(k)});
-    }
-    return engine::StaticMesh::create(engine::URI("test://octagon"), octagon);
 }
 
 // A list is made ready to draw while the tree is walked, on the guess that
