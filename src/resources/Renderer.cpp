@@ -485,8 +485,9 @@ void Renderer::drawSlots(const std::vector<RenderItem>& list, const Speculation&
     // As addToRun and drawRun, over items whose vertices are made already:
     // a run covers consecutive slots, each kSlotVertices vertices of the
     // list's array, and only its indices are written here. Slots drawing
-    // nothing are skipped by the indices; a run spans at most kMaxRunItems
+    // nothing are skipped by the indices; a run spans at most kMaxRunSlots
     // slots, so that its indices stay in 16 bits.
+    static_assert(kMaxRunSlots * kSlotVertices <= 65536, "a run's indices are 16-bit");
     Run run;
     size_t first = 0;
     auto flush = [&] {
@@ -501,7 +502,7 @@ void Renderer::drawSlots(const std::vector<RenderItem>& list, const Speculation&
             if (slot.item < list.size()) drawItem(list[slot.item]);
             continue;
         }
-        if (run.items > 0 && s - first >= static_cast<size_t>(kMaxRunItems)) flush();
+        if (run.items > 0 && s - first >= kMaxRunSlots) flush();
         if (run.items > 0 && !(slot.binding == run.binding)) flush();
         if (run.items == 0) {
             first = s;

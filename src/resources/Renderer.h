@@ -112,6 +112,12 @@ public:
     // small whatever the scene.
     void setBatching(bool on) { m_batching = on; }
     static constexpr int64_t kMaxRunItems = 1024;
+    // A list made ready while the tree is walked keeps each item's vertices
+    // at its place in the list, so a run's indices count from its first
+    // item's place: a run spans at most this many places (items drawing
+    // nothing between its own included), so that they stay in 16 bits.
+    // Apart from that it breaks where it does item by item.
+    static constexpr size_t kMaxRunSlots = 16384;
 
     // Draw calls sent: one per item drawn by itself, one per run drawn
     // together (with the number of items such runs held); and the lists

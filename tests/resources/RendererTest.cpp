@@ -883,6 +883,31 @@ TEST_F(RendererTest, LongRunsAreDrawnInPiecesInOrder) {
     }
 }
 
+// A run drawn from a list made ready while walking spans at most
+// kMaxRunSlots places of the list, the items of alpha 0 between its own
+// included: two visible sprites with that many less one such items between
+// them share a run; with one more they take two.
+TEST_F(RendererTest, RunsFromAListMadeReadyWhileWalkingSpanAtMostTheirIndicesReach) {
+    const size_t gaps[] = {Renderer::kMaxRunSlots - 2, Renderer::kMaxRunSlots - 1};
+    for (const size_t gap : gaps) {
+        SCOPED_TRACE(testing::Message() << gap << " items of alpha 0 between");
+        game = makeGame();
+        game->getSceneCamera()->location.z = -5;
+        sprite(game->getScene(), Colour(1, 0, 0, 1), V3(-20, 0, 1), V2(16, 16));
+        for (size_t i = 0; i < gap; ++i)
+            sprite(game->getScene(), Colour(1, 1, 1, 0), V3(0, 0, 2), V2(16, 16));
+        sprite(game->getScene(), Colour(0, 0, 1, 1), V3(20, 0, 3), V2(16, 16));
+        Renderer batched;
+        batched.render(*game);
+        batched.resetDrawCounts();
+        batched.render(*game);
+        const Renderer::DrawCounts& counts = batched.drawCounts();
+        EXPECT_EQ(counts.listsBuiltWhileCollecting, 1);
+        EXPECT_EQ(counts.batchedItems, 2);
+        EXPECT_EQ(counts.batchDraws, gap + 1 < Renderer::kMaxRunSlots ? 1 : 2);
+    }
+}
+
 // A list is made ready to draw while the tree is walked, on the guess that
 // it comes in the order the pass drew in the frame before (or, the first
 // time, in the order collected); it is drawn from that when the guess holds
@@ -995,8 +1020,12 @@ TEST_F(RendererTest, ListsMadeReadyWhileWalkingDrawTheSamePictureAsItemByItem) {
                 EXPECT_EQ(counts.listsBuiltWhileCollecting, c.built[frame]);
             }
             if (c.scene == Scene::Long) {
-                EXPECT_EQ(counts.batchDraws, 3);
-                EXPECT_EQ(counts.batchedItems, count - zeroAlpha);
+                // Runs of kMaxRunItems items, as item by item: the items of
+                // alpha 0 between take no place in them.
+                const int64_t drawn = count - zeroAlpha;
+                EXPECT_EQ(counts.batchDraws,
+                          (drawn + Renderer::kMaxRunItems - 1) / Renderer::kMaxRunItems);
+                EXPECT_EQ(counts.batchedItems, drawn);
             }
             if (c.scene == Scene::InOrder) {
                 EXPECT_EQ(counts.itemDraws, 5); // the fans neither hidden nor of alpha 0
