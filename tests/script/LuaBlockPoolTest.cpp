@@ -64,6 +64,8 @@ TEST(LuaBlockPool, ResizingKeepsTheRulesAcrossThePoolBoundary) {
         {5000, 4000},                 {kLargest + 8, kLargest + 16},
     };
     LuaBlockPool pool;
+    // Size 0 of no block (an empty table's parts) is no block.
+    EXPECT_EQ(pool.reallocate(nullptr, 0, 0), nullptr);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.from) + " -> " + std::to_string(c.to));
         void* block = pool.reallocate(nullptr, 0, c.from);
@@ -138,10 +140,16 @@ TEST(LuaBlockPool, BlocksStayApartUnderChurnAndWhenTheRangeRunsOut) {
 
 // Freed blocks come back lowest address first, whatever order they were
 // freed in, and across chunks: what the collector frees is handed out again
-// in address order, so the values made next lie one after the other.
+// in address order, so the values made next lie one after the other. For
+// every block size the pool has (a freed block's place in its chunk is
+// worked out from its address and its size: a wrong place frees another
+// block).
 TEST(LuaBlockPool, NewBlocksComeFromTheLowestFreeAddress) {
     LuaBlockPool pool;
-    for (size_t size : {size_t(1), size_t(96), kLargest}) {
+    std::vector<size_t> sizes = {96, kLargest};
+    for (size_t size = 1; size < kLargest; size += 16)
+        sizes.push_back(size);
+    for (size_t size : sizes) {
         SCOPED_TRACE(size);
         // Three chunks' worth of blocks, then every third one freed, from
         // the middle outwards.
