@@ -1177,6 +1177,89 @@ TEST(RendererCollectTest, ItemsFollowTheirSubtreesAndGoToTheListOfTheirKind) {
     ActorBase::deleteOwnedTree(&root);
 }
 
+// An item's matrix is the parent matrix times each local matrix down the
+// chain, times Scale(size x, size y, 1) for a sprite, element for element as
+// the matrix products make it (compared as floats, so a zero's sign aside,
+// NaN matching NaN): for actors turning about z alone or not, with parents
+// affine or projective, and with values whose products overflow or are NaN.
+// A sprite that owns an actor is scaled; the owned actor builds on the
+// unscaled matrix.
+TEST(RendererCollectTest, ItemMatricesAreTheProductsOfTheChainsMatrices) {
+    const float big = 3e30f;
+    struct Transform {
+        V3 location, rotation, scale;
+        V2 size;
+    };
+    const Transform transforms[] = {
+        {V3(3.5f, -2.25f, 0.5f), V3(0, 0, 0.7f), V3(2, 0.5f, 1.5f), V2(32, 16)},
+        {V3(-120.0f, 80.5f, 0), V3(0, 0, -2.9f), V3(1, 1, 1), V2(32, 32)},
+        {V3(7, 9, -1), V3(0, 0, 0), V3(1, 1, 1), V2(10, 20)},
+        {V3(7, 9, -1), V3(0, 0, -0.0f), V3(-1, 3, 0), V2(0, -4)},
+        {V3(1, 2, 3), V3(0.3f, 0, 1.1f), V3(1, 2, 1), V2(5, 6)},
+        {V3(1, 2, 3), V3(0, -0.4f, 0), V3(1, 1, 1), V2(5, 6)},
+        {V3(big, -big, 0), V3(0, 0, 0.2f), V3(1, 1, 1), V2(big, 1)},
+        {V3(0, 0, 0), V3(0, 0, 0.2f), V3(big, big, 1), V2(big, big)},
+        {V3(kInf, 0, 0), V3(0, 0, 0), V3(1, 1, 1), V2(1, 1)},
+        {V3(0, 0, 0), V3(0, 0, kNaN), V3(1, 1, 1), V2(1, 1)},
+        {V3(1, 1, 0), V3(0, 0, 1), V3(1, 1, 1), V2(kInf, 0)},
+    };
+    Matrix4<float> projective = Matrix4<float>::createPerspective(60.0f, 1.5f, 0.5f, 100.0f);
+    Matrix4<float> nanParent = Matrix4<float>::createIdentity();
+    nanParent.m[1] = kNaN;
+    const Matrix4<float> parents[] = {
+        Matrix4<float>::createIdentity(),
+        Matrix4<float>::createScale(0.0025f, 0.0033f, -0.1f) *
+            Matrix4<float>::createTranslate(-3, 4, 0) * Matrix4<float>::createRotateZ(0.25f),
+        projective * Matrix4<float>::createTranslate(0, 0, -20) *
+            Matrix4<float>::createRotateX(0.4f),
+        Matrix4<float>::createScale(big, big, 1),
+        nanParent,
+    };
+    // Equal as floats, or NaN in both.
+    auto same = [](const Matrix4<float>& a, const Matrix4<float>& b) {
+        for (int i = 0; i < 16; ++i)
+            if (!(a.m[i] == b.m[i] || (std::isnan(a.m[i]) && std::isnan(b.m[i])))) return false;
+        return true;
+    };
+    for (size_t p = 0; p < std::size(parents); ++p) {
+        for (size_t t = 0; t < std::size(transforms); ++t) {
+            const Transform& tf = transforms[t];
+            ActorBase root;
+            root.location = V3(0.5f, -1.5f, 0);
+            root.rotation = V3(0, 0, 0.125f);
+            auto* sprite = static_cast<SpriteActor*>(root.spawn(new SpriteActor()));
+            auto* leafSprite = static_cast<SpriteActor*>(root.spawn(new SpriteActor()));
+            auto* plain = root.spawn(new ActorBase());
+            auto* owned = sprite->spawn(new ActorBase());
+            for (ActorBase* actor : {static_cast<ActorBase*>(sprite),
+                                     static_cast<ActorBase*>(leafSprite), plain, owned}) {
+                actor->location = tf.location;
+                actor->rotation = tf.rotation;
+                actor->scale = tf.scale;
+            }
+            sprite->size = tf.size;
+            leafSprite->size = tf.size;
+            std::vector<RenderItem> opaque, blended;
+            Renderer::collect(false, nullptr, &root, opaque, blended, parents[p],
+                              Colour(1, 1, 1, 1));
+            const Matrix4<float> rootMatrix = parents[p] * root.getLocalToOwnerMx();
+            const Matrix4<float> spriteMatrix = rootMatrix * sprite->getLocalToOwnerMx();
+            const Matrix4<float> sized =
+                spriteMatrix * Matrix4<float>::createScale(tf.size.x, tf.size.y, 1);
+            const Matrix4<float> expected[] = {
+                spriteMatrix * owned->getLocalToOwnerMx(), sized, sized,
+                rootMatrix * plain->getLocalToOwnerMx(),
+                rootMatrix,
+            };
+            ASSERT_EQ(blended.size(), std::size(expected));
+            for (size_t i = 0; i < std::size(expected); ++i)
+                EXPECT_TRUE(same(blended[i].matrix, expected[i]))
+                    << "parent " << p << ", transform " << t << ", item " << i;
+            ActorBase::deleteOwnedTree(&root);
+        }
+    }
+}
+
 TEST(RendererCollectTest, DeepChainIsWalkedWithoutRecursion) {
     // Built from the tip up: each link is then checked in constant time.
     auto* tip = new ActorBase();
