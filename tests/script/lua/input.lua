@@ -235,6 +235,38 @@ function tests.key_modifier_state_is_a_snapshot_with_its_text()
   expect_eq(KeyModifierState.exact_cast(Game()), nil, "exact_cast of a game")
 end
 
+-- Each cast ties its own new value to the source, so casting one value over
+-- and over (more times than an instance has bytes) leaves nothing behind once
+-- the results are collected: the registry is back to its size, and the
+-- source goes too once nothing holds it.
+function tests.casts_of_one_value_leave_nothing_behind_once_collected()
+  local registry = debug.getregistry()
+  local function entries()
+    local n = 0
+    for _ in pairs(registry) do n = n + 1 end
+    return n
+  end
+  collectgarbage("collect")
+  local before = entries()
+  local state = KeyModifierState()
+  local text = tostring(state)
+  local kept = KeyModifierState.exact_cast(state)
+  expect_eq(rawequal(kept, state), false, "a cast is a value of its own")
+  for _ = 1, 200 do
+    KeyModifierState.exact_cast(state)
+    KeyModifierState.fast_cast(state)
+  end
+  collectgarbage("collect")
+  expect_eq(entries(), before + 1, "registry entries with one cast kept")
+  expect_eq(tostring(kept), text, "the kept cast after the others went")
+  local gone = setmetatable({ state }, { __mode = "v" })
+  state, kept = nil, nil
+  collectgarbage("collect")
+  collectgarbage("collect")
+  expect_eq(gone[1], nil, "the source once nothing holds it")
+  expect_eq(entries(), before, "registry entries at the end")
+end
+
 function tests.key_value_outside_seven_bits_reads_negative()
   local values = {}
   inspect_one_frame(function()
