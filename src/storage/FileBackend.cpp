@@ -44,6 +44,7 @@ FileBackend::FileBackend(const std::string& path, bool absolute)
             platform::systemLog("%s", ("'" + m_path + "' is unreadable (" +
                                        platform::describe(failure) + "); starting empty")
                                           .c_str());
+        m_unreadFile = failure == platform::ReadFailure::Error;
         return;
     }
     auto root = platform::parsePlistXml(text->data(), text->size());
@@ -176,11 +177,24 @@ KeyList FileBackend::keys(const char* group) {
     return out;
 }
 
+bool FileBackend::keepUnreadFile(std::string& reason) {
+    if (!m_unreadFile) return true;
+    auto aside = platform::moveAside(m_path, &reason);
+    if (!aside) return false;
+    m_unreadFile = false;
+    if (!aside->empty())
+        platform::systemLog(
+            "%s",
+            ("'" + m_path + "' could not be read at start: kept as '" + *aside + "'").c_str());
+    return true;
+}
+
 bool FileBackend::writeFile(const PlistValue& root) {
     std::string reason = "the store nests too deeply to be written";
     std::string warning;
     auto text = platform::writePlistXml(root);
-    if (text && platform::writeFileAtomically(m_path, *text, 0600, &reason, &warning)) {
+    if (text && keepUnreadFile(reason) &&
+        platform::writeFileAtomically(m_path, *text, 0600, &reason, &warning)) {
         if (!warning.empty())
             platform::systemLog(
                 "%s", ("Saved, but " + warning + ": the save may not survive a power cut").c_str());

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -158,6 +159,45 @@ bool writeFileAtomically(const std::string& path, const std::string& bytes, mode
     }
     step(AtomicWriteStep::FolderSynced);
     return true;
+}
+
+namespace {
+
+// Gives `from` the name `to` unless something has that name already
+// (EEXIST then).
+bool renameNoReplace(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // A file system without that rename: a second name, which link refuses
+    // when taken, then the first one goes.
+    if (::link(from.c_str(), to.c_str()) != 0) return false;
+    if (::unlink(from.c_str()) == 0) return true;
+    const int unlinkErrno = errno;
+    ::unlink(to.c_str());
+    errno = unlinkErrno;
+    return false;
+}
+
+} // namespace
+
+std::optional<std::string> moveAside(const std::string& path, std::string* error) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) {
+        if (errno == ENOENT) return std::string();
+        fail(error, "cannot look at '" + path + "'");
+        return std::nullopt;
+    }
+    for (int n = 0; n < 10; ++n) {
+        const std::string aside = path + ".unreadable" + (n ? "." + std::to_string(n) : "");
+        if (renameNoReplace(path, aside)) return aside;
+        if (errno != EEXIST) {
+            fail(error, "cannot move '" + path + "' to '" + aside + "'");
+            return std::nullopt;
+        }
+    }
+    if (error) *error = "cannot move '" + path + "' out of the way: every name for it is taken";
+    return std::nullopt;
 }
 
 } // namespace platform

@@ -42,6 +42,15 @@ std::optional<std::string> readWholeFile(const std::string& path, std::size_t ma
 bool writeFileAtomically(const std::string& path, const std::string& bytes, mode_t mode = 0600,
                          std::string* error = nullptr, std::string* warning = nullptr);
 
+// Moves the file at `path` out of the way of a new one: to the first free
+// name of "<path>.unreadable", "<path>.unreadable.1" ... "<path>.unreadable.9",
+// never replacing anything there. For a file that exists but could not be
+// read (no permission, an I/O error, a lease another program holds): it may
+// still be the player's, and writing a new file at `path` would destroy it.
+// The new name; "" when nothing is at `path` any more; nothing, with the
+// reason in `error`, when it cannot be moved (it then stays where it is).
+std::optional<std::string> moveAside(const std::string& path, std::string* error = nullptr);
+
 // The steps of a write, for tests that stop a process in the middle of one.
 enum class AtomicWriteStep {
     TemporaryCreated,     // empty temporary file exists

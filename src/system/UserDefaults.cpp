@@ -16,10 +16,24 @@ struct UserDefaults::Impl {
     std::string path;
     PlistValue::Dict values;
     bool dirty = false;
+    bool unreadFile = false; // a file at the path that could not be read
 
     const PlistValue* find(const std::string& key) const {
         auto it = values.find(key);
         return it == values.end() ? nullptr : &it->second;
+    }
+
+    // The file that could not be read is moved out of the way of the first
+    // write, never replaced; false, with the reason, when it cannot be.
+    bool keepUnreadFile(std::string& reason) {
+        if (!unreadFile) return true;
+        auto aside = moveAside(path, &reason);
+        if (!aside) return false;
+        unreadFile = false;
+        if (!aside->empty())
+            systemLog("UserDefaults: '%s' could not be read at start: kept as '%s'", path.c_str(),
+                      aside->c_str());
+        return true;
     }
 
     void set(const std::string& key, PlistValue value) {
@@ -94,6 +108,7 @@ UserDefaults::UserDefaults(std::string path) : m_impl(std::make_unique<Impl>()) 
         if (failure != ReadFailure::Missing)
             systemLog("UserDefaults: '%s' is unreadable (%s); starting empty", m_impl->path.c_str(),
                       describe(failure));
+        m_impl->unreadFile = failure == ReadFailure::Error;
         return;
     }
     auto root = parsePlistXml(text->data(), text->size());
@@ -191,6 +206,7 @@ bool UserDefaults::synchronize() {
     const std::string folder = slash == std::string::npos ? "." : m_impl->path.substr(0, slash);
     auto text = writePlistXml(PlistValue::dict(m_impl->values));
     if (text && (folder.empty() || makeDirectories(folder, &reason)) &&
+        m_impl->keepUnreadFile(reason) &&
         writeFileAtomically(m_impl->path, *text, 0600, &reason, &warning)) {
         if (!warning.empty())
             systemLog("UserDefaults: saved, but %s: the save may not survive a power cut",

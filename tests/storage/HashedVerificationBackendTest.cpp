@@ -2,6 +2,7 @@
 
 #include <nettle/md5.h>
 #include <nettle/sha2.h>
+#include <sys/stat.h>
 
 #include <climits>
 #include <cmath>
@@ -14,6 +15,7 @@
 #include "storage/HashedVerificationBackend.h"
 #include "storage/StorageTestSupport.h"
 #include "support/TempFolder.h"
+#include "support/UnreadableFile.h"
 
 using platform::PlistValue;
 using storage::ByteVector;
@@ -173,6 +175,56 @@ TEST_F(HashedBackend, RemoveThenSaveWritesTheRemoval) {
     HashedVerificationBackend back(path(), true);
     EXPECT_FALSE(back.hasKey("high_score_jungle", "scores"));
     EXPECT_EQ(back.getString("", "z_last", nullptr), "x"); // the rest verified
+}
+
+// A save that is there but cannot be read at start (another program's
+// lease, no permission) may be intact: the store starts empty, and the next
+// save keeps that file beside the new one instead of replacing it. Each
+// such start takes the next free name; with none left the save fails and
+// the file stays in place.
+TEST_F(HashedBackend, ASaveThatCouldNotBeReadIsKeptBesideTheNextOne) {
+    using Cause = zvtest::UnreadableFile::Cause;
+    for (Cause cause : {Cause::Lease, Cause::NoPermission}) {
+        SCOPED_TRACE(cause == Cause::Lease ? "lease" : "no permission");
+        if (!zvtest::UnreadableFile(m_folder.write("probe", "x"), cause).held()) {
+            if (cause == Cause::Lease) GTEST_SKIP() << "no lease can be taken here";
+            continue; // root reads every file
+        }
+        const std::string good = savedFile();
+        for (const char* suffix : {".unreadable", ".unreadable.1"}) {
+            const std::string aside = path() + suffix;
+            zvtest::UnreadableFile unreadable(path(), cause);
+            zvtest::CapturedSystemLog log;
+            HashedVerificationBackend b(path(), true);
+            EXPECT_EQ(b.getInt(0, "high_score_jungle", "scores"), 0);
+            b.setInt(7, "high_score_castle", "scores");
+            b.save();
+            EXPECT_FALSE(b.dirty());
+            EXPECT_TRUE(log.contains("kept as '" + aside + "'"));
+            unreadable.release();
+            ::chmod(aside.c_str(), 0600);
+            EXPECT_EQ(
+                HashedVerificationBackend(path(), true).getInt(0, "high_score_castle", "scores"),
+                7);
+            // The player puts the old save back; the name stays taken.
+            EXPECT_EQ(m_folder.read(std::string("userdata.plist") + suffix), good);
+            std::rename(aside.c_str(), path().c_str());
+            m_folder.write(std::string("userdata.plist") + suffix, "taken");
+        }
+        for (int n = 2; n < 10; ++n)
+            m_folder.write("userdata.plist.unreadable." + std::to_string(n), "taken");
+        zvtest::UnreadableFile unreadable(path(), cause);
+        zvtest::CapturedSystemLog log;
+        HashedVerificationBackend b(path(), true);
+        b.setInt(7, "high_score_castle", "scores");
+        b.save();
+        EXPECT_TRUE(b.dirty());
+        EXPECT_TRUE(log.contains("Failed to save!"));
+        unreadable.release();
+        EXPECT_EQ(m_folder.read("userdata.plist"), good);
+        for (int n = 0; n < 10; ++n)
+            std::remove((path() + ".unreadable" + (n ? "." + std::to_string(n) : "")).c_str());
+    }
 }
 
 TEST(HashDictionary, ValuesAreHashedByTheirTypeRulesInKeyOrder) {

@@ -8,6 +8,7 @@
 
 #include "support/CapturedSystemLog.h"
 #include "support/TempFolder.h"
+#include "support/UnreadableFile.h"
 #include "system/UserDefaults.h"
 
 using platform::UserDefaults;
@@ -185,6 +186,26 @@ TEST(UserDefaults, FilesThatCrashedOrHungTheStartGiveAnEmptyStore) {
     EXPECT_FALSE(d.hasObject("a"));
     EXPECT_FALSE(d.dirty());
     EXPECT_TRUE(log.contains("is unreadable (not a regular file)"));
+}
+
+// Preferences that are there but cannot be read at start (here under
+// another program's lease) are kept beside the file the next write makes.
+TEST(UserDefaults, AFileThatCouldNotBeReadIsKeptBesideTheNextOne) {
+    zvtest::TempFolder folder;
+    const std::string old =
+        "<plist><dict><key>__launch_count</key><integer>41</integer></dict></plist>";
+    const std::string path = folder.write("defaults.plist", old);
+    zvtest::UnreadableFile unreadable(path, zvtest::UnreadableFile::Cause::Lease);
+    if (!unreadable.held()) GTEST_SKIP() << "no lease can be taken here";
+    zvtest::CapturedSystemLog log;
+    UserDefaults d(path);
+    EXPECT_FALSE(d.hasObject("__launch_count"));
+    unreadable.release();
+    d.setInteger("__launch_count", 1);
+    EXPECT_TRUE(d.synchronize());
+    EXPECT_TRUE(log.contains("kept as '" + path + ".unreadable'"));
+    EXPECT_EQ(folder.read("defaults.plist.unreadable"), old);
+    EXPECT_EQ(UserDefaults(path).integerForKey("__launch_count"), 1);
 }
 
 TEST(UserDefaults, TestsCanPutAStoreInTheStandardPlace) {
