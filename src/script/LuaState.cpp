@@ -80,6 +80,7 @@ struct ErrorEcho {
     bool on = true;
     bool exitHooked = false;
     std::string last;
+    bool written = false; // `last` holds a message written
     unsigned long repeats = 0;
     // Every report, written or not (lastError, errorCount).
     std::string latest;
@@ -97,13 +98,14 @@ struct ErrorEcho {
             exitHooked = true;
             std::atexit([] { echo().writeRepeats(); });
         }
-        if (message == last) {
+        if (written && message == last) {
             ++repeats;
             return;
         }
         writeRepeats();
         std::fprintf(stderr, "script error: %s\n", message);
         last = message;
+        written = true;
     }
     // Never destroyed: written from an exit handler.
     static ErrorEcho& echo() {
@@ -516,6 +518,7 @@ bool setErrorEcho(bool on) {
     ErrorEcho& echo = ErrorEcho::echo();
     echo.writeRepeats();
     echo.last.clear();
+    echo.written = false;
     const bool previous = echo.on;
     echo.on = on;
     return previous;
@@ -549,27 +552,54 @@ StartUpCollection::~StartUpCollection() {
     if (now != std::min(m_pause, kStartUpPause)) lua_gc(m_state, LUA_GCSETPAUSE, now);
 }
 
+// Where the error a message handler runs for was raised: the raising
+// function (stack level 1) and its position. A caller that is Lua code
+// gives the position (the raiser is then often `error`, which knows no
+// line); otherwise the raising function's own.
+struct ErrorPlace {
+    lua_Debug raiser{};
+    lua_Debug caller{};
+    const char* source = "?";
+    int line = -1;
+    const char* function = "?";
+
+    explicit ErrorPlace(lua_State* L) {
+        const bool hasRaiser = lua_getstack(L, 1, &raiser) && lua_getinfo(L, "nSl", &raiser);
+        const bool hasCaller = lua_getstack(L, 2, &caller) && lua_getinfo(L, "Sl", &caller);
+        const lua_Debug* where = nullptr;
+        if (hasCaller && std::strcmp(caller.what ? caller.what : "C", "C") != 0)
+            where = &caller;
+        else if (hasRaiser)
+            where = &raiser;
+        if (where) {
+            source = where->short_src;
+            line = where->currentline;
+        }
+        if (hasRaiser && raiser.name) function = raiser.name;
+    }
+};
+
 int errorHandler(lua_State* L) {
-    const char* message = lua_tostring(L, -1);
-    reportError(message ? message : "");
+    if (lua_isstring(L, -1)) {
+        reportError(lua_tostring(L, -1));
+        return 0;
+    }
+    // An error value that is no text (error({...}), error()) carries no
+    // position either: say where it was raised and what it was. Its
+    // metamethods are not run here (one could fail or yield in turn).
+    const ErrorPlace place(L);
+    char text[1024];
+    std::snprintf(text, sizeof text, "%s:%i: (error object is a %s value)", place.source,
+                  place.line, luaL_typename(L, -1));
+    reportError(text);
     return 0;
 }
 
 int onLuabindError(lua_State* L) {
-    lua_Debug raiser{};
-    const bool hasRaiser = lua_getstack(L, 1, &raiser) && lua_getinfo(L, "nSl", &raiser);
-    lua_Debug caller{};
-    const bool hasCaller = lua_getstack(L, 2, &caller) && lua_getinfo(L, "Sl", &caller);
-    // A caller that is native code (the engine's entry) knows no line: the
-    // position is then the raising function's own.
-    const lua_Debug* where = nullptr;
-    if (hasCaller && std::strcmp(caller.what ? caller.what : "C", "C") != 0)
-        where = &caller;
-    else if (hasRaiser)
-        where = &raiser;
-    const char* source = where ? where->short_src : "?";
-    const int line = where ? where->currentline : -1;
-    const char* function = hasRaiser && raiser.name ? raiser.name : "?";
+    const ErrorPlace place(L);
+    const char* source = place.source;
+    const int line = place.line;
+    const char* function = place.function;
 
     char text[1024];
     const char* message = lua_isstring(L, -1) ? lua_tostring(L, -1) : nullptr;

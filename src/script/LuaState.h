@@ -130,7 +130,9 @@ private:
 };
 
 // Message handler of doString and library start-up: reports the error value
-// as text (empty when not convertible) and returns no value.
+// as text and returns no value. A value that is not text is reported as
+// "<source>:<line>: (error object is a <type> value)", with the position
+// chosen as onLuabindError chooses it.
 int errorHandler(lua_State* L);
 
 // Message handler of every call from native code into Lua (installed as

@@ -356,6 +356,16 @@ end
           "\t[string \"engine.lua\"]:2: unexpected symbol near '<eof>'",
           "zorvex: no game runs: the engine script could not be loaded: error loading module "
           "'engine' from file 'engine.lua':"}},
+        // An error value that is not text still tells where it was raised.
+        {"an engine script that raises a table",
+         false,
+         "engine.lua",
+         "engine = {}\nerror({code = 1})\n",
+         {"--frames", "5"},
+         3,
+         {"script error: [string \"engine.lua\"]:2: (error object is a table value)",
+          "zorvex: no game runs: the engine script could not be loaded: [string \"engine.lua\"]:2: "
+          "(error object is a table value)"}},
         // With a limit far away: the run ends at once.
         {"a failing bindEngine",
          false,

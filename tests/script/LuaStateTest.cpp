@@ -249,6 +249,40 @@ TEST_F(LuaStateTest, ErrorsGoToTheLogWhenNobodyListens) {
     EXPECT_TRUE(errors.empty());
 }
 
+// An error value that is not text, raised in a chunk run by doString (the
+// engine script's top level at start-up), is reported with where it was
+// raised and what it was; its metamethods are not run (one that fails or
+// yields would otherwise lose the report).
+TEST_F(LuaStateTest, DoStringReportsErrorValuesThatAreNotText) {
+    start();
+    struct Case {
+        const char* chunk;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"error({code = 1})", "[string \"error({code = 1})\"]:1: (error object is a table value)"},
+        {"error()", "[string \"error()\"]:1: (error object is a nil value)"},
+        {"local v = setmetatable({}, {__tostring = function() error('in tostring') end})\n"
+         "error(v)",
+         "[string \"local v = setmetatable({}, {__tostring = fu...\"]:2: "
+         "(error object is a table value)"},
+        {"local function fails()\n  error(true)\nend\nfails()",
+         "[string \"local function fails()...\"]:2: (error object is a boolean value)"},
+        // Raised inside a metamethod: the metamethod's line.
+        {"local t = setmetatable({}, {__index = function() error(print) end})\nreturn t.x",
+         "[string \"local t = setmetatable({}, {__index = funct...\"]:1: "
+         "(error object is a function value)"},
+        {"error(12)", "[string \"error(12)\"]:1: 12"},
+    };
+    const int height = lua_gettop(lua::state);
+    for (const Case& c : cases) {
+        errors.clear();
+        EXPECT_FALSE(lua::doString(c.chunk)) << c.chunk;
+        EXPECT_EQ(errors, std::vector<std::string>{c.expected}) << c.chunk;
+        EXPECT_EQ(lua_gettop(lua::state), height);
+    }
+}
+
 // Every report reaches standard error too, heard or not; a message repeated
 // (a hook failing every frame) is written once, then counted.
 TEST_F(LuaStateTest, ReportsGoToStandardErrorWithRepeatsCounted) {
@@ -267,6 +301,19 @@ TEST_F(LuaStateTest, ReportsGoToStandardErrorWithRepeatsCounted) {
                     "script error: last message repeated 119 times\n"
                     "script error: changed\n");
     EXPECT_EQ(errors.size(), 123u) << "every report is still published";
+
+    // An empty first message (after the echo was switched back on) is a
+    // message of its own, written, not a repeat of nothing.
+    lua::setErrorEcho(false);
+    lua::setErrorEcho(true);
+    testing::internal::CaptureStderr();
+    lua::reportError("");
+    lua::reportError("");
+    lua::reportError("after");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "script error: \n"
+              "script error: last message repeated 1 time\n"
+              "script error: after\n");
 }
 
 // The text of an error in a hook: source and line of the hook, the name of
