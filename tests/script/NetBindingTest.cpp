@@ -232,6 +232,42 @@ TEST_F(NetBindingTest, ScriptErrorInTheFoundFunctionIsReportedAndTheBrowseGoesOn
     EXPECT_NE(errors[0].find("found failed"), std::string::npos);
 }
 
+// A finder polled from a coroutine (a script's network loop) calls its found
+// function there, as from the main thread: no result is used up unheard.
+// A found function that yields gets a Lua error (the engine's call is in
+// between), reported, and the browse goes on.
+TEST_F(NetBindingTest, FinderPolledFromACoroutineCallsItsFoundFunction) {
+    fake.onStart = [](FakeDnsSd::Op& op) {
+        op.queue.push_back(FakeDnsSd::browseEntry(kDnsSdAdd | kDnsSdMoreComing, "alpha"));
+        op.queue.push_back(FakeDnsSd::browseEntry(kDnsSdAdd | kDnsSdMoreComing, "beta"));
+        op.queue.push_back(FakeDnsSd::browseEntry(kDnsSdAdd, "gamma"));
+    };
+    std::vector<std::string> errors;
+    lua::EventPublisher previous = lua::setEventPublisher([&](const char* event, const void* payload) {
+        if (std::string(event) == "onLuaError") errors.push_back(static_cast<const char*>(payload));
+        return true;
+    });
+    EXPECT_EQ(run(R"lua(
+        calls = 0
+        finder = net.ServiceFinder.new()
+        assert(finder:find(function(search)
+          calls = calls + 1
+          if calls == 2 then coroutine.yield() end
+        end, "chat", "", 0))
+        local poll = coroutine.wrap(function()
+          while true do finder:update() coroutine.yield() end
+        end)
+        poll() poll() poll()
+        assert(calls == 3, calls .. " found calls")
+        -- Still callable from the main thread afterwards.
+        finder:stop()
+    )lua"),
+              "");
+    lua::setEventPublisher(previous);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("attempt to yield across"), std::string::npos) << errors[0];
+}
+
 // Finalisers that raise where the collector next runs: the garbage is made
 // in the first found call, and under collector stress the allocations of
 // the next call (the search's copy, before the function runs) run one of

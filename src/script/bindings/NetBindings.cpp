@@ -125,6 +125,7 @@ void* foundKey() {
 class ScriptServiceFinder final : public net::ServiceFinder {
 public:
     int foundSlot = 0; // the found function's stack slot during update(); 0 outside
+    lua_State* foundThread = nullptr; // the thread whose stack holds that slot
 };
 
 ScriptServiceFinder* newFinder() { return new ScriptServiceFinder(); }
@@ -174,15 +175,16 @@ bool find(ScriptServiceFinder& finder, const luabind::object& function, const st
     ScriptServiceFinder* self = &finder;
     return finder.find(
         [self](ServiceSearch& search) {
-            if (self->foundSlot != 0) callFound(state, self->foundSlot, search);
+            if (self->foundSlot != 0) callFound(self->foundThread, self->foundSlot, search);
         },
         type, name, timeout);
 }
 
-// Polls the browse with the found function on the stack for its callbacks.
-void updateFinder(ScriptServiceFinder& finder) {
-    lua_State* L = state;
-    const int slot = L ? finderSlot(L, finder) : 0;
+// Polls the browse with the found function on the stack for its callbacks:
+// the stack of the thread that calls (a coroutine's when a coroutine polls),
+// where the found function then runs.
+void updateFinder(ScriptServiceFinder& finder, lua_State* L) {
+    const int slot = L && state ? finderSlot(L, finder) : 0;
     if (slot == 0 || !lua_checkstack(L, 4)) {
         finder.update();
         return;
@@ -191,10 +193,13 @@ void updateFinder(ScriptServiceFinder& finder) {
     lua_getfenv(L, slot);
     lua_pushlightuserdata(L, foundKey());
     lua_rawget(L, -2);
-    const int previous = finder.foundSlot;
+    const int previousSlot = finder.foundSlot;
+    lua_State* const previousThread = finder.foundThread;
     finder.foundSlot = lua_isfunction(L, -1) ? lua_gettop(L) : 0;
+    finder.foundThread = L;
     finder.update();
-    finder.foundSlot = previous;
+    finder.foundSlot = previousSlot;
+    finder.foundThread = previousThread;
     lua_settop(L, top);
 }
 void stopFinder(ScriptServiceFinder& finder) { finder.stop(); }
