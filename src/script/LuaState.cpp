@@ -552,13 +552,32 @@ StartUpCollection::~StartUpCollection() {
     if (now != std::min(m_pause, kStartUpPause)) lua_gc(m_state, LUA_GCSETPAUSE, now);
 }
 
+namespace {
+
+bool isNative(const lua_Debug& level) {
+    return std::strcmp(level.what ? level.what : "C", "C") == 0;
+}
+
+// Whether the function at stack `level` is the engine's entry into Lua
+// (runBody, under every call callProtected makes).
+bool isEngineEntry(lua_State* L, lua_Debug& level) {
+    if (!lua_getinfo(L, "f", &level)) return false;
+    const bool entry = lua_tocfunction(L, -1) == runBody;
+    lua_pop(L, 1);
+    return entry;
+}
+
 // Where the error a message handler runs for was raised: the raising
 // function (stack level 1) and its position. A caller that is Lua code
 // gives the position (the raiser is then often `error`, which knows no
-// line); otherwise the raising function's own.
+// line); otherwise the raising function's own. When both are native (a
+// property of a bound class set with a value of the wrong type: the setter
+// under the instance's __newindex), the nearest Lua function further up,
+// below the engine's entry, gives it: the line the script wrote.
 struct ErrorPlace {
     lua_Debug raiser{};
     lua_Debug caller{};
+    lua_Debug nearest{};
     const char* source = "?";
     int line = -1;
     const char* function = "?";
@@ -567,8 +586,13 @@ struct ErrorPlace {
         const bool hasRaiser = lua_getstack(L, 1, &raiser) && lua_getinfo(L, "nSl", &raiser);
         const bool hasCaller = lua_getstack(L, 2, &caller) && lua_getinfo(L, "Sl", &caller);
         const lua_Debug* where = nullptr;
-        if (hasCaller && std::strcmp(caller.what ? caller.what : "C", "C") != 0)
+        if (hasCaller && !isNative(caller))
             where = &caller;
+        else if (hasRaiser && !isNative(raiser))
+            where = &raiser;
+        else if (hasCaller && lua_checkstack(L, 1) && !isEngineEntry(L, caller) &&
+                 findNearestScript(L))
+            where = &nearest;
         else if (hasRaiser)
             where = &raiser;
         if (where) {
@@ -577,7 +601,21 @@ struct ErrorPlace {
         }
         if (hasRaiser && raiser.name) function = raiser.name;
     }
+
+private:
+    // A few levels are enough for the bindings' own native frames.
+    bool findNearestScript(lua_State* L) {
+        for (int level = 3; level < 8 && lua_getstack(L, level, &nearest); ++level) {
+            if (!lua_getinfo(L, "Sl", &nearest)) return false;
+            const char* what = nearest.what ? nearest.what : "C";
+            if (std::strcmp(what, "Lua") == 0 || std::strcmp(what, "main") == 0) return true;
+            if (isEngineEntry(L, nearest)) return false;
+        }
+        return false;
+    }
 };
+
+} // namespace
 
 int errorHandler(lua_State* L) {
     if (lua_isstring(L, -1)) {

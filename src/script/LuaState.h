@@ -139,7 +139,10 @@ int errorHandler(lua_State* L);
 // luabind's pcall callback too). Formats "%s:%i: %s - %s" (source and line of
 // the caller of the raising function, the raising function's name, the error
 // text) into a buffer of its own (1023 characters at most), reports it and
-// returns it as the error value. Missing stack levels or names and error
+// returns it as the error value. A caller that is native code gives the
+// raising function's position instead, and when that is native too, the
+// nearest Lua function's further up below the engine's entry (a bound
+// property set with a wrong value: the script line that set it). Missing stack levels or names and error
 // values that are not text get fixed fallbacks ("?", -1, "?", "(error object
 // is a <type> value)").
 int onLuabindError(lua_State* L);

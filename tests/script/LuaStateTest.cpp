@@ -322,6 +322,8 @@ TEST_F(LuaStateTest, HookErrorTextNamesSourceLineFunctionAndMessage) {
     script("x.lua", "local M = {}\n\n\n\n\n\n\n\n\n\nfunction M.tick(self)\n  error('boom')\nend\n"
                     "function M.body(self)\n  local t = nil\n  return t.field\nend\n"
                     "function M.table(self)\n  error({})\nend\n"
+                    "function M.property(self)\n  local v = v2f(1, 2)\n  v.x = {}\nend\n"
+                    "M.native = coroutine.yield\n"
                     "return M");
     start();
     ASSERT_TRUE(lua::doString("hooks = require 'x'"));
@@ -340,6 +342,12 @@ TEST_F(LuaStateTest, HookErrorTextNamesSourceLineFunctionAndMessage) {
         {"body", "[string \"x.lua\"]:16: ? - [string \"x.lua\"]:16: attempt to index local 't' "
                  "(a nil value)"},
         {"table", "[string \"x.lua\"]:19: error - (error object is a table value)"},
+        // A property set with a value of the wrong type fails in native code
+        // under native code: the script's line that set it.
+        {"property", "[string \"x.lua\"]:23: ? - No matching overload found, candidates:\n"
+                     "void <unknown>(v2f&,custom [float])"},
+        // A native hook: nothing of the script's above it.
+        {"native", "[C]:-1: ? - attempt to yield across metamethod/C-call boundary"},
     };
     for (const Case& c : cases) {
         errors.clear();
