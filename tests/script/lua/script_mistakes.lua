@@ -282,4 +282,61 @@ function tests.a_finaliser_failing_while_a_value_is_returned_loses_nothing()
   end
 end
 
+-- A hook that re-enters the engine without end (a game pushed from a game's
+-- created hook, an actor spawned from an actor's, an event published from
+-- its own subscriber, each level made inside a new coroutine) stops at Lua's
+-- bound on nested native calls with one reported error, never in a native
+-- stack overflow (the sanitizer build's frames are the largest); the engine
+-- runs on afterwards.
+function tests.endless_reentry_from_hooks_ends_in_one_reported_error()
+  start_engine()
+  local scene = test_engine:pushGame(Game()):getScene()
+  local reports = {}
+  onLuaError:subscribe(function(self, text) reports[#reports + 1] = text end, {})
+  local event = evt.VoidEvent('reentered', 'published from its own subscriber')
+  local publishing
+  event:subscribe(function() publishing() end, {})
+  local cases = {
+    { "a game pushed from created", function(again)
+        local game = Game()
+        game.lua = { created = again }
+        test_engine:pushGame(game)
+      end },
+    { "an actor spawned from created", function(again)
+        local actor = ActorBase()
+        actor.lua = { created = again }
+        scene:spawn(actor)
+      end },
+    { "an event published from its subscriber", function(again)
+        publishing = again
+        event:publish()
+      end },
+    { "each level spawned in a new coroutine", function(again)
+        local actor = ActorBase()
+        actor.lua = { created = again }
+        assert(coroutine.resume(coroutine.create(function() scene:spawn(actor) end)))
+      end },
+  }
+  for _, case in ipairs(cases) do
+    local name, enter = case[1], case[2]
+    for i = #reports, 1, -1 do reports[i] = nil end
+    local depth = 0
+    local function again()
+      depth = depth + 1
+      enter(again)
+    end
+    again()
+    expect_eq(#reports, 1, name .. ": reports")
+    assert(reports[1]:find("C stack overflow", 1, true), name .. ": " .. reports[1])
+    assert(depth >= 50, name .. ": stopped at depth " .. depth)
+  end
+  while test_engine:getNumGames() > 1 do test_engine:popGame() end
+  local ticks = 0
+  local actor = ActorBase()
+  actor.lua = { tick = function() ticks = ticks + 1 end }
+  scene:spawn(actor)
+  run_frames(2, FRAME)
+  expect_eq(ticks, 2, "ticks after the re-entries")
+end
+
 return tests
