@@ -142,9 +142,9 @@ int errorHandler(lua_State* L);
 // returns it as the error value. A caller that is native code gives the
 // raising function's position instead, and when that is native too, the
 // nearest Lua function's further up below the engine's entry (a bound
-// property set with a wrong value: the script line that set it). Missing stack levels or names and error
-// values that are not text get fixed fallbacks ("?", -1, "?", "(error object
-// is a <type> value)").
+// property set with a wrong value: the script line that set it). Missing
+// stack levels or names and error values that are not text get fixed
+// fallbacks ("?", -1, "?", "(error object is a <type> value)").
 int onLuabindError(lua_State* L);
 
 // The state's allocator: frees on size 0, never moves a shrinking block,
