@@ -280,7 +280,13 @@ FilePtr Files::Impl::readOnlyFile(const SchemeInfo& info, const URI& uri) const 
 bool Files::Impl::passesCheck(const SchemeInfo& info, const URI& uri, const FilePtr& file) const {
     if (!info.verify || !digests) return true;
     const auto expected = digests->find(uri);
-    return expected != digests->end() && expected->second == md5(file);
+    if (expected == digests->end()) return false;
+    // A file larger than getData serves cannot be read whole by anyone, and
+    // hashing it could take hours (a sparse file has any size at no cost):
+    // it is refused unread.
+    const std::optional<Digest> digest = md5(file, kMaxFileReadSize);
+    if (!digest) dbg::print("Files - %s is too large to check", uri.getURI().c_str());
+    return digest && *digest == expected->second;
 }
 
 void Files::Impl::reportRefused(const char* where, const URI& uri) const {

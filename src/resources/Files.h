@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,9 @@ Digest md5(const Bytes& bytes);
 // file that cannot be opened or read hashes as no bytes). A null handle
 // hashes as no bytes and logs.
 Digest md5(const FilePtr& file);
+// The same for a file of at most `limit` bytes; nothing, without reading it
+// whole, for a longer one.
+std::optional<Digest> md5(const FilePtr& file, uint64_t limit);
 // `data` may be null when `length` is 0; a null pointer with a length hashes
 // as no bytes and logs.
 Digest md5(const void* data, size_t length);

@@ -446,6 +446,29 @@ TEST_F(VerifiedFilesTest, ReplacingTheTableTakesEffectAtOnce) {
     EXPECT_EQ(files().getFile(URI("v://good.lua")), nullptr);
 }
 
+// A verified file larger than getData ever reads is refused without being
+// hashed: a sparse file costs nothing to make at any size, and hashing one
+// of a terabyte held the start for hours. The table holds the digest of the
+// file's real content (2^30 + 1 zero bytes), so only the size refuses it.
+TEST_F(VerifiedFilesTest, AFileLargerThanAnyReaderTakesIsRefusedUnread) {
+    write("v/huge.lua", "");
+    fs::resize_file(m_resources + "/v/huge.lua", engine::kMaxFileReadSize + 1);
+    loadEntries({entry("v", "v", "r", true)});
+    auto table = std::make_unique<Files::DigestTable>();
+    engine::Digest zeros{0xba, 0x82, 0xf5, 0x44, 0x84, 0xba, 0xeb, 0x78,
+                         0x46, 0xd8, 0xdf, 0x0f, 0xe3, 0x62, 0x3c, 0x99};
+    (*table)[URI("v://huge.lua")] = zeros;
+    files().setExpectedDigests(std::move(table));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(files().getFile(URI("v://huge.lua")), nullptr);
+    std::vector<FilePtr> list;
+    files().getFiles(list, "v", "huge\\.lua");
+    EXPECT_TRUE(list.empty());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "engine::Files: v://huge.lua does not match its built-in digest: refused\n");
+    EXPECT_TRUE(logged("Files - v://huge.lua is too large to check"));
+}
+
 // --- listing by pattern ---
 
 TEST_F(FilesTest, GetFilesMatchesWholePathsInAscendingOrder) {

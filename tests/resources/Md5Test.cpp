@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,21 @@ TEST(Md5, FileFormHashesTheWholeContent) {
         const engine::FilePtr handle =
             std::make_shared<engine::ReadOnlyFile>(engine::URI("t", "data.bin"), file.path());
         EXPECT_EQ(hex(engine::md5(handle)), v.digest) << v.input.substr(0, 20);
+    }
+}
+
+// With a limit: the same digest for content of up to that many bytes,
+// nothing for a byte more.
+TEST(Md5, FileFormWithALimitHashesOnlyContentWithinIt) {
+    for (const Vector& v : rfcVectors()) {
+        TempFile file(v.input);
+        const engine::FilePtr handle =
+            std::make_shared<engine::ReadOnlyFile>(engine::URI("t", "data.bin"), file.path());
+        const std::optional<Digest> within = engine::md5(handle, v.input.size());
+        ASSERT_TRUE(within) << v.input.substr(0, 20);
+        EXPECT_EQ(hex(*within), v.digest) << v.input.substr(0, 20);
+        if (!v.input.empty())
+            EXPECT_FALSE(engine::md5(handle, v.input.size() - 1)) << v.input.substr(0, 20);
     }
 }
 
