@@ -160,11 +160,15 @@ void jpegErrorExit(j_common_ptr cinfo) {
 
 // Warnings go to the debug log; trace messages are dropped. Data that ends
 // before the picture does (the file, or a scan's coded data) is fatal: the
-// library would fill the missing rows with grey and report success.
+// library would fill the missing rows with grey and report success. So is a
+// scan that does not follow on from the earlier ones (one refining what was
+// never coded, or repeating a pass): the library decodes it all the same, and
+// a small file made of such repeats kept it busy for hours.
 void jpegEmitMessage(j_common_ptr cinfo, int level) {
     if (level >= 0) return;
     const int code = cinfo->err->msg_code;
-    if (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER) jpegFail(cinfo, "libjpeg error: ");
+    if (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER || code == JWRN_BOGUS_PROGRESSION)
+        jpegFail(cinfo, "libjpeg error: ");
     char message[JMSG_LENGTH_MAX];
     cinfo->err->format_message(cinfo, message);
     dbg::print("libjpeg warning: %s", message);
@@ -174,17 +178,30 @@ void jpegEmitMessage(j_common_ptr cinfo, int level) {
 // Nothing of the library's reaches stderr.
 void jpegOutputMessage(j_common_ptr) {}
 
+// Called by the library as it goes, between scans among other times: a file
+// with more than kMaxJpegScans scans fails. Each scan is a pass over every
+// block of the picture, however few bytes it takes.
+void jpegProgress(j_common_ptr cinfo) {
+    if (!cinfo->is_decompressor) return;
+    const int scans = reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number;
+    if (scans <= Image::kMaxJpegScans) return;
+    dbg::print("libjpeg error: more than %d scans", Image::kMaxJpegScans);
+    longjmp(reinterpret_cast<JpegErrorManager*>(cinfo->err)->jump, 1);
+}
+
 // Owns the decompressor; the error manager returns control to the phase
 // function that is running.
 struct JpegReader {
     jpeg_decompress_struct cinfo{};
     JpegErrorManager error{};
+    jpeg_progress_mgr progress{};
 
     JpegReader() {
         cinfo.err = jpeg_std_error(&error.pub);
         error.pub.error_exit = jpegErrorExit;
         error.pub.emit_message = jpegEmitMessage;
         error.pub.output_message = jpegOutputMessage;
+        progress.progress_monitor = jpegProgress;
     }
     // Safe also when creation failed: the memory manager is then null.
     ~JpegReader() { jpeg_destroy_decompress(&cinfo); }
@@ -196,6 +213,7 @@ bool jpegReadHeader(JpegReader* reader, const uint8_t* data, size_t size) {
     j_decompress_ptr cinfo = &reader->cinfo;
     if (setjmp(reader->error.jump)) return false;
     jpeg_create_decompress(cinfo);
+    cinfo->progress = &reader->progress;
     // Bounds the library's own buffers (a progressive file keeps every
     // coefficient of the picture).
     cinfo->mem->max_memory_to_use = static_cast<long>(Image::kMaxBytes);

@@ -16,7 +16,9 @@
 // picture's size is allocated: sides up to kMaxSide, pixel bytes up to
 // kMaxBytes; a JPEG's own decoder buffers (a progressive file keeps every
 // coefficient of the picture) are limited to what kMaxBytes leaves beside
-// the picture, so the picture and its decoder together stay within it. The
+// the picture, so the picture and its decoder together stay within it, and
+// a JPEG may have at most kMaxJpegScans scans, each following on from the
+// ones before (a scan repeating a pass fails). The
 // decoders are driven row by row (ImageRows), so a consumer that stores the
 // rows elsewhere (the texture upload) never holds the whole picture; an
 // interlaced PNG is the exception: it is decoded whole first.
@@ -65,6 +67,10 @@ public:
     static constexpr uint64_t kMaxBytes = uint64_t(256) << 20;
     // Largest picture file read through the file layer (64 MiB).
     static constexpr uint64_t kMaxFileBytes = uint64_t(64) << 20;
+    // Most scans a JPEG may have. Encoders write a dozen or so for a
+    // progressive file; each scan costs a pass over the picture's blocks
+    // whatever its size in the file.
+    static constexpr int kMaxJpegScans = 100;
 
     // An empty image.
     Image() = default;

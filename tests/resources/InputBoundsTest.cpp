@@ -35,6 +35,21 @@ TEST(InputBounds, ProgressiveJpegBuffersCountAgainstThePictureCap) {
     }));
 }
 
+// Each scan is a pass over every block, however few bytes it takes: a scan
+// that repeats a pass is refused (the library decodes it with a warning),
+// as is a file of more scans than the cap (see "jpeg most scans").
+TEST(InputBounds, JpegScansThatWouldOnlyCostTimeAreRefused) {
+    std::vector<std::string> log;
+    dbg::ScopedSink sink{[&](const std::string& line) { log.push_back(line); }};
+    EXPECT_TRUE(bombs::loadJPEG(bombs::flatProgressiveJPEG()));
+    EXPECT_FALSE(bombs::loadJPEG(bombs::progressiveJPEGRepeatingItsLastScan()));
+    ASSERT_FALSE(log.empty());
+    EXPECT_NE(log.back().find("libjpeg error: Inconsistent progression"), std::string::npos)
+        << log.back();
+    EXPECT_FALSE(bombs::loadJPEG(bombs::progressiveJPEGWithScans(10000)));
+    EXPECT_EQ(log.back(), "libjpeg error: more than 100 scans");
+}
+
 // A sheet of many valid frames is refused from its count, before any frame
 // is built.
 TEST(InputBounds, SheetWithMoreFramesThanTheCapIsRefused) {

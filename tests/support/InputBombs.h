@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "resources/Files.h"
@@ -114,6 +115,82 @@ inline Bytes progressiveJPEGClaiming(uint16_t width, uint16_t height) {
             break;
         }
     return file;
+}
+
+// The marker segments of a JPEG as [start, end) offsets, each scan with its
+// coded data; the last is the end-of-image marker.
+inline std::vector<std::pair<size_t, size_t>> jpegSegments(const Bytes& file) {
+    std::vector<std::pair<size_t, size_t>> segments;
+    size_t i = 2;
+    while (i + 1 < file.size() && file[i] == 0xFF) {
+        if (file[i + 1] == 0xD9) {
+            segments.emplace_back(i, i + 2);
+            break;
+        }
+        if (i + 3 >= file.size()) break;
+        size_t end = i + 2 + (size_t(file[i + 2]) << 8 | file[i + 3]);
+        if (file[i + 1] == 0xDA) // coded data runs to the next marker but a restart
+            while (end + 1 < file.size() &&
+                   !(file[end] == 0xFF && file[end + 1] != 0 && (file[end + 1] & 0xF8) != 0xD0))
+                ++end;
+        segments.emplace_back(i, end);
+        i = end;
+    }
+    return segments;
+}
+
+// A flat progressive grey JPEG from the encoder (every AC band codes as one
+// run of empty blocks), its segments, and the scan at segment `k` with the
+// table segment before it, if any, as one piece.
+inline Bytes flatProgressiveJPEG() {
+    return test::encodeJPEG(16, 16, 1, Bytes(256, 60), 90, true);
+}
+inline Bytes jpegScanWithTable(const Bytes& file,
+                               const std::vector<std::pair<size_t, size_t>>& segments, size_t k) {
+    const bool table = k > 0 && file[segments[k - 1].first + 1] == 0xC4;
+    const size_t from = table ? segments[k - 1].first : segments[k].first;
+    return Bytes(file.begin() + long(from), file.begin() + long(segments[k].second));
+}
+// `file` with `piece` inserted `times` times before its end-of-image marker.
+inline Bytes beforeTheEnd(const Bytes& file, const Bytes& piece, int times) {
+    const size_t end = jpegSegments(file).back().first;
+    Bytes out(file.begin(), file.begin() + long(end));
+    for (int n = 0; n < times; ++n)
+        out.insert(out.end(), piece.begin(), piece.end());
+    out.insert(out.end(), file.begin() + long(end), file.end());
+    return out;
+}
+
+// That JPEG with `scans` scans, at least the encoder's own: after them comes,
+// as often as needed, a first scan of all AC coefficients at full precision
+// (the encoder's first AC scan and its table, renumbered), which the
+// progression allows again and again.
+inline Bytes progressiveJPEGWithScans(int scans) {
+    const Bytes file = flatProgressiveJPEG();
+    const auto segments = jpegSegments(file);
+    int count = 0;
+    Bytes extra;
+    for (size_t k = 0; k < segments.size(); ++k) {
+        const size_t at = segments[k].first;
+        if (file[at + 1] != 0xDA) continue;
+        ++count;
+        const bool firstAC = file[at + 7] > 0 && (file[at + 9] >> 4) == 0;
+        if (!firstAC || !extra.empty()) continue;
+        extra = jpegScanWithTable(file, segments, k);
+        const size_t sos = extra.size() - (segments[k].second - at);
+        extra[sos + 7] = 1;  // from the first AC coefficient
+        extra[sos + 8] = 63; // to the last
+        extra[sos + 9] = 0;  // at full precision
+    }
+    return beforeTheEnd(file, extra, scans - count);
+}
+
+// That JPEG with its final scan, a refinement to full precision, given twice:
+// a pass the progression does not allow.
+inline Bytes progressiveJPEGRepeatingItsLastScan() {
+    const Bytes file = flatProgressiveJPEG();
+    const auto segments = jpegSegments(file);
+    return beforeTheEnd(file, jpegScanWithTable(file, segments, segments.size() - 2), 1);
 }
 
 inline bool loadPNG(const Bytes& bytes) {
@@ -237,6 +314,10 @@ inline std::vector<Bomb> resourceBombs() {
          loadJPEG},
         {"jpeg progressive, buffers over the cap", false,
          [] { return progressiveJPEGClaiming(11264, 11264); }, loadJPEG},
+        {"jpeg most scans", true, [] { return progressiveJPEGWithScans(Image::kMaxJpegScans); },
+         loadJPEG},
+        {"jpeg most scans + 1", false,
+         [] { return progressiveJPEGWithScans(Image::kMaxJpegScans + 1); }, loadJPEG},
         {"sheet most frames", true, [] { return sheet(SpriteSheet::kMaxFrames, 1, 1); }, loadSheet},
         {"sheet most frames + 1", false, [] { return sheet(SpriteSheet::kMaxFrames + 1, 1, 1); },
          loadSheet},
