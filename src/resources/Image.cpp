@@ -1,6 +1,7 @@
 #include "resources/Image.h"
 
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -44,11 +45,13 @@ bool withinCaps(uint64_t width, uint64_t height, uint32_t bitsPerPixel) {
 
 // ---- PNG ----
 
-// The bytes libpng reads from, with the running offset.
+// The bytes libpng reads from, with the running offset, and how many more
+// the reader may take (see pngReadLastRow).
 struct PngSource {
     const uint8_t* data;
     size_t size;
     size_t offset;
+    size_t budget = SIZE_MAX;
 };
 
 struct PngHeader {
@@ -95,18 +98,34 @@ bool pngReadHeader(png_structp png, png_infop info, PngHeader* header) {
     return true;
 }
 
-bool pngReadPixels(png_structp png, png_infop endInfo, png_bytepp rows) {
-    if (setjmp(png_jmpbuf(png))) return false;
-    png_read_image(png, rows);
-    png_read_end(png, endInfo);
-    return true;
+// Sets up reading an interlaced picture pass by pass; the number of passes,
+// or 0 on error.
+int pngStartPasses(png_structp png) {
+    if (setjmp(png_jmpbuf(png))) return 0;
+    const int passes = png_set_interlace_handling(png);
+    png_start_read_image(png);
+    return passes;
 }
 
-// Reads one row of a picture that is not interlaced.
+// Reads one row (of a pass, for an interlaced picture).
 bool pngReadRow(png_structp png, png_bytep row) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_read_row(png, row, nullptr);
     return true;
+}
+
+// Reads the last row. With it libpng reads the compressed data on to its
+// end, inflating whatever follows the picture: a few bytes in a sound file,
+// but a small tail of zeros inflates a thousandfold (a 2 MB file took 9 s,
+// one at the file cap would take minutes). The data read meanwhile is held
+// to twice what the row takes uncompressed, and 64 KiB more.
+bool pngReadLastRow(png_structp png, png_bytep row, size_t rowBytes) {
+    auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
+    const size_t filtered = rowBytes + 1;
+    source->budget = 2 * filtered + (size_t(64) << 10);
+    const bool ok = pngReadRow(png, row);
+    source->budget = SIZE_MAX;
+    return ok;
 }
 
 bool pngReadEnd(png_structp png, png_infop endInfo) {
@@ -276,10 +295,19 @@ bool pngDecodeInterlaced(png_structp png, png_infop endInfo, const PngHeader& he
     }
     for (int y = 0; y < height; ++y)
         if (!(rows[size_t(y)] = target.row(y))) return false;
-    if (!pngReadPixels(png, endInfo, rows.data()) || !target.end()) return false;
+    // What png_read_image does, with the last row read apart.
+    const size_t stride = size_t(header.width) * bits / 8;
+    const int passes = pngStartPasses(png);
+    if (passes <= 0) return false;
+    for (int pass = 0; pass < passes; ++pass)
+        for (int y = 0; y < height; ++y) {
+            png_bytep row = rows[size_t(y)];
+            const bool last = pass + 1 == passes && y + 1 == height;
+            if (!(last ? pngReadLastRow(png, row, stride) : pngReadRow(png, row))) return false;
+        }
+    if (!pngReadEnd(png, endInfo) || !target.end()) return false;
     if (&target == &out) return true;
     if (!out.begin(int(header.width), height, bits)) return false;
-    const size_t stride = size_t(header.width) * bits / 8;
     for (int y = 0; y < height; ++y) {
         uint8_t* row = out.row(y);
         if (!row) return false;
@@ -312,7 +340,9 @@ bool decodePNG(const Bytes& bytes, ImageRows& out) {
     if (!out.begin(int(header.width), int(header.height), bits)) return false;
     for (int y = 0; y < int(header.height); ++y) {
         uint8_t* row = out.row(y);
-        if (!row || !pngReadRow(reader.png, row)) return false;
+        const bool last = y + 1 == int(header.height);
+        if (!row || !(last ? pngReadLastRow(reader.png, row, stride) : pngReadRow(reader.png, row)))
+            return false;
     }
     return pngReadEnd(reader.png, reader.endInfo) && out.end();
 }
@@ -355,6 +385,8 @@ void pngReadFromMemory(png_structp png, png_bytep out, png_size_t length) {
     if (length == 0) return;
     if (!source || length > source->size - source->offset)
         png_error(png, "read past the end of the data");
+    if (length > source->budget) png_error(png, "compressed data goes on past the picture");
+    if (source->budget != SIZE_MAX) source->budget -= length;
     std::memcpy(out, source->data + source->offset, length);
     source->offset += length;
 }

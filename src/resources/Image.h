@@ -18,7 +18,9 @@
 // coefficient of the picture) are limited to what kMaxBytes leaves beside
 // the picture, so the picture and its decoder together stay within it, and
 // a JPEG may have at most kMaxJpegScans scans, each following on from the
-// ones before (a scan repeating a pass fails). The
+// ones before (a scan repeating a pass fails); a PNG's compressed data may
+// go on past the picture by little more than its last row (a longer tail
+// fails). The
 // decoders are driven row by row (ImageRows), so a consumer that stores the
 // rows elsewhere (the texture upload) never holds the whole picture; an
 // interlaced PNG is the exception: it is decoded whole first.

@@ -260,6 +260,30 @@ Bytes pngClaimingSize(uint32_t width, uint32_t height) {
     return file;
 }
 
+// A `width` x `height` grey PNG of zero pixels whose zlib stream, in stored
+// blocks, goes on for `tail` zero bytes past the picture before it ends.
+Bytes pngWithDataPastThePicture(uint32_t width, uint32_t height, size_t tail) {
+    Bytes file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    Bytes ihdr = bigEndian32(width);
+    const Bytes h = bigEndian32(height);
+    ihdr.insert(ihdr.end(), h.begin(), h.end());
+    ihdr.insert(ihdr.end(), {8, 0, 0, 0, 0});
+    const size_t total = size_t(height) * (width + 1) + tail;
+    Bytes zlib = {0x78, 0x01};
+    for (size_t left = total; left > 0;) {
+        const size_t n = std::min<size_t>(left, 65535);
+        zlib.insert(zlib.end(), {0x00, uint8_t(n), uint8_t(n >> 8), uint8_t(~n), uint8_t(~n >> 8)});
+        zlib.insert(zlib.end(), n, 0);
+        left -= n;
+    }
+    zlib.insert(zlib.end(), {0x01, 0x00, 0x00, 0xff, 0xff});
+    const Bytes adler = bigEndian32(uint32_t(total % 65521) << 16 | 1); // of zero bytes
+    zlib.insert(zlib.end(), adler.begin(), adler.end());
+    for (const Bytes& chunk : {pngChunk("IHDR", ihdr), pngChunk("IDAT", zlib), pngChunk("IEND", {})})
+        file.insert(file.end(), chunk.begin(), chunk.end());
+    return file;
+}
+
 // ---- JPEG fixtures ----
 
 struct JpegSpec {
@@ -590,6 +614,25 @@ TEST(ImagePng, EveryDamagedByteKeepsTheImageConsistent) {
                 image.loadPNG(damaged);
                 expectConsistent(image);
             }
+    }
+}
+
+// With its last row libpng inflates the rest of the stream, which a tail of
+// compressed zeros can make a thousand times the file. A short tail is let
+// pass, as libpng does (with a warning); a long one fails the picture.
+TEST(ImagePng, CompressedDataGoingOnPastThePictureIsBounded) {
+    const struct {
+        size_t tail;
+        bool loads;
+    } cases[] = {{0, true}, {4096, true}, {size_t(1) << 20, false}};
+    for (const auto& c : cases) {
+        LogCapture log;
+        Image image;
+        EXPECT_EQ(image.loadPNG(pngWithDataPastThePicture(300, 20, c.tail)), c.loads) << c.tail;
+        EXPECT_EQ(image.getSize(), c.loads ? Vector2<int>(300, 20) : Vector2<int>()) << c.tail;
+        if (!c.loads)
+            EXPECT_THAT(log.lines, testing::Contains(
+                                       "libpng error: compressed data goes on past the picture"));
     }
 }
 
