@@ -22,6 +22,18 @@ void step(AtomicWriteStep s) {
     if (hook()) hook()(s);
 }
 
+AtomicWriteFault& fault() {
+    static AtomicWriteFault f;
+    return f;
+}
+
+// True, with errno set, when a test makes this call fail.
+bool injected(AtomicWriteCall call) {
+    const int error = fault() ? fault()(call) : 0;
+    if (error != 0) errno = error;
+    return error != 0;
+}
+
 bool fail(std::string* error, const std::string& what) {
     if (error) *error = what + ": " + std::strerror(errno);
     return false;
@@ -29,6 +41,7 @@ bool fail(std::string* error, const std::string& what) {
 
 bool writeAll(int fd, const char* data, std::size_t length) {
     while (length > 0) {
+        if (injected(AtomicWriteCall::Write)) return false;
         const ssize_t n = ::write(fd, data, length);
         if (n < 0) {
             if (errno == EINTR) continue;
@@ -48,6 +61,12 @@ std::string folderOf(const std::string& path) {
 }
 
 } // namespace
+
+AtomicWriteFault setAtomicWriteFault(AtomicWriteFault f) {
+    AtomicWriteFault previous = std::move(fault());
+    fault() = std::move(f);
+    return previous;
+}
 
 AtomicWriteHook setAtomicWriteHook(AtomicWriteHook h) {
     AtomicWriteHook previous = std::move(hook());
@@ -124,9 +143,15 @@ bool writeFileAtomically(const std::string& path, const std::string& bytes, mode
     if (ok) step(AtomicWriteStep::TemporaryHalfWritten);
     ok = ok && writeAll(fd, bytes.data() + half, bytes.size() - half);
     ok = ok && ::fchmod(fd, mode) == 0;
-    ok = ok && ::fsync(fd) == 0;
-    const int savedErrno = errno;
-    if (::close(fd) != 0 && ok) ok = false;
+    ok = ok && !injected(AtomicWriteCall::Sync) && ::fsync(fd) == 0;
+    int savedErrno = errno;
+    // A delayed write error (over a quota, on a network file system) may
+    // come only from close.
+    const bool closed = ::close(fd) == 0 && !injected(AtomicWriteCall::Close);
+    if (!closed && ok) {
+        ok = false;
+        savedErrno = errno;
+    }
     if (!ok) {
         errno = savedErrno;
         fail(error, "cannot write '" + temporary + "'");
@@ -135,7 +160,7 @@ bool writeFileAtomically(const std::string& path, const std::string& bytes, mode
     }
     step(AtomicWriteStep::TemporaryWritten);
 
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+    if (injected(AtomicWriteCall::Rename) || ::rename(temporary.c_str(), path.c_str()) != 0) {
         fail(error, "cannot rename '" + temporary + "' to '" + path + "'");
         ::unlink(temporary.c_str());
         return false;

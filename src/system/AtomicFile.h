@@ -63,4 +63,13 @@ using AtomicWriteHook = std::function<void(AtomicWriteStep)>;
 // Installs a hook called at each step (empty: none); returns the previous.
 AtomicWriteHook setAtomicWriteHook(AtomicWriteHook hook);
 
+// The system calls of a write that can fail on a full, broken or remote
+// disk, for tests that make one fail.
+enum class AtomicWriteCall { Write, Sync, Close, Rename };
+// Installs a function asked before each such call (empty: none); an answer
+// other than 0 makes the call fail with that error number (a close still
+// closes). Returns the previous.
+using AtomicWriteFault = std::function<int(AtomicWriteCall)>;
+AtomicWriteFault setAtomicWriteFault(AtomicWriteFault fault);
+
 } // namespace platform
