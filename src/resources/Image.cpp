@@ -324,6 +324,11 @@ bool decodePNG(const Bytes& bytes, ImageRows& out) {
     }
     PngSource source{bytes.data(), bytes.size(), 0};
     png_set_read_fn(reader.png, &source, pngReadFromMemory);
+    // Only the pixels are wanted: every ancillary chunk, known or not, is
+    // skipped (its CRC still checked) instead of being read. Text and colour
+    // profile chunks would otherwise be inflated, up to 8 MB each for a
+    // thousand of them, from a few kilobytes each.
+    png_set_keep_unknown_chunks(reader.png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
 
     PngHeader header{};
     if (!pngReadHeader(reader.png, reader.info, &header)) return false;

@@ -20,7 +20,8 @@
 // a JPEG may have at most kMaxJpegScans scans, each following on from the
 // ones before (a scan repeating a pass fails); a PNG's compressed data may
 // go on past the picture by little more than its last row (a longer tail
-// fails). The
+// fails), and its ancillary chunks (text, colour profiles) are skipped
+// unread. The
 // decoders are driven row by row (ImageRows), so a consumer that stores the
 // rows elsewhere (the texture upload) never holds the whole picture; an
 // interlaced PNG is the exception: it is decoded whole first.

@@ -636,6 +636,33 @@ TEST(ImagePng, CompressedDataGoingOnPastThePictureIsBounded) {
     }
 }
 
+// Ancillary chunks are skipped unread (only their CRC is checked): a text
+// or profile chunk is never inflated, so one whose compressed data is damaged
+// goes unnoticed. Inflated, a thousand such chunks of a few kilobytes each
+// cost seconds.
+TEST(ImagePng, CompressedAncillaryChunksAreNotInflated) {
+    const Bytes damaged = {0x78, 0x9c, 0xff, 0xff, 0xff, 0xff};
+    const auto with = [&](const Bytes& head) {
+        Bytes data = head;
+        data.insert(data.end(), damaged.begin(), damaged.end());
+        return data;
+    };
+    const std::pair<const char*, Bytes> chunks[] = {
+        {"zTXt", with({'k', 0, 0})},
+        {"iTXt", with({'k', 0, 1, 0, 0, 0})},
+        {"iCCP", with({'p', 0, 0})},
+    };
+    for (const auto& chunk : chunks) {
+        Bytes file = writePng(PngSpec{2, 2, PNG_COLOR_TYPE_GRAY}, pattern(4, 1));
+        const Bytes encoded = pngChunk(chunk.first, chunk.second);
+        file.insert(file.begin() + 33, encoded.begin(), encoded.end()); // after IHDR
+        LogCapture log;
+        Image image;
+        EXPECT_TRUE(image.loadPNG(file)) << chunk.first;
+        EXPECT_EQ(log.lines, std::vector<std::string>()) << chunk.first;
+    }
+}
+
 TEST(ImagePng, CorruptChunkGivesEmptyImage) {
     Bytes file = writePng(PngSpec{7, 5, PNG_COLOR_TYPE_RGB_ALPHA}, pattern(140, 2));
     // A byte of the compressed pixel data, past the two-byte zlib header.
