@@ -1,8 +1,9 @@
 // Many siblings under one owner: spawning 10,000 (and 40,000) actors into
-// one owned list, and purging as many destroyed siblings in one frame. Both
-// should cost about as much per actor as making and deleting the actors
+// one owned list, and purging as many destroyed siblings in one frame; and
+// a chain as deep as that, each actor spawned under the last. All should
+// cost about as much per actor as making and deleting the actors
 // themselves (the floor measured in the same run), however long the owner's
-// list is: four times the actors, four times the time.
+// list or chain is: four times the actors, four times the time.
 
 #include <benchmark/benchmark.h>
 
@@ -48,6 +49,19 @@ void BM_SpawnUnderOneOwner(benchmark::State& state) {
     perActor(state);
 }
 
+// A chain: each of 10,000 actors spawned under the one spawned before it.
+void BM_SpawnChain(benchmark::State& state) {
+    engine::ClassInfo::buildRegistry();
+    for (auto _ : state) {
+        ActorBase root;
+        ActorBase* last = &root;
+        for (int64_t i = 0; i < state.range(0); ++i)
+            last = last->spawn(new ActorBase());
+        ActorBase::deleteOwnedTree(&root);
+    }
+    perActor(state);
+}
+
 // Purging 10,000 destroyed siblings (spawning and destroying them is not timed).
 void BM_PurgeDestroyedSiblings(benchmark::State& state) {
     engine::ClassInfo::buildRegistry();
@@ -69,6 +83,7 @@ void BM_PurgeDestroyedSiblings(benchmark::State& state) {
 
 BENCHMARK(BM_MakeAndDeleteActors)->Arg(10000)->Arg(40000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SpawnUnderOneOwner)->Arg(10000)->Arg(40000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SpawnChain)->Arg(10000)->Arg(40000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PurgeDestroyedSiblings)->Arg(10000)->Arg(40000)->Unit(benchmark::kMicrosecond);
 
 } // namespace

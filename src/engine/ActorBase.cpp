@@ -214,7 +214,10 @@ ActorBase* ActorBase::spawn(ActorBase* actor) {
 
 bool ActorBase::setOwner(ActorBase* owner) {
     if (owner == m_owner) return true;
-    if (owner && owner->isSelfOrOwner(this)) {
+    // Only an actor that owns others can lie above its new owner: a leaf
+    // (every newly spawned actor) needs no walk up the owner's chain, so that
+    // building a deep chain one spawn at a time stays linear.
+    if (owner && (owner == this || (ownsAny() && owner->isSelfOrOwner(this)))) {
         dbg::print("ActorBase::setOwner - actor %d cannot be owned by itself or its descendant %d",
                    static_cast<int>(m_id), static_cast<int>(owner->m_id));
         return false;
@@ -421,6 +424,12 @@ void ActorBase::addOwned(ActorBase* actor) {
     if (!actor) return;
     m_owned.push_back(actor);
     ++g_purgeableChanges;
+}
+
+bool ActorBase::ownsAny() const {
+    for (const ActorBase* owned : m_owned)
+        if (owned) return true;
+    return false;
 }
 
 bool ActorBase::isSelfOrOwner(const ActorBase* actor) const {

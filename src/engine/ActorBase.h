@@ -233,6 +233,8 @@ private:
     void addOwned(ActorBase* actor);
     // True when `actor` is this actor or one of its owners.
     bool isSelfOrOwner(const ActorBase* actor) const;
+    // True when the owned list holds an actor (not only emptied slots).
+    bool ownsAny() const;
     // Prefetches for tickTree's walk (see there).
     static void prefetchSibling(const std::vector<ActorBase*>& owned, size_t index);
     // Lets go of the current mesh (handing a dynamic one back).

@@ -295,6 +295,15 @@ TEST_F(ActorTreeTest, OwningAnActorByItselfOrItsDescendantIsRefused) {
         }
     }
     EXPECT_EQ(a->getRoot(), &root); // the chain still ends
+
+    // An actor that owns nothing (the case setOwner answers without walking
+    // the new owner's chain) is still refused as its own owner.
+    std::vector<std::string> lines;
+    dbg::ScopedSink sink([&](const std::string& line) { lines.push_back(line); });
+    EXPECT_FALSE(grandchild->setOwner(grandchild));
+    EXPECT_EQ(grandchild->getOwner(), child);
+    EXPECT_EQ(child->getOwned(0), grandchild);
+    EXPECT_EQ(lines.size(), 1u);
 }
 
 TEST_F(ActorTreeTest, OnlyTheCurrentSubtreeIsRefusedAsOwner) {
