@@ -27,6 +27,45 @@ void walkKeys(const PlistValue::Dict& dict, const std::string& group, int depth,
     }
 }
 
+using Usage = FileBackend::Usage;
+
+Usage& operator+=(Usage& a, const Usage& b) {
+    a.bytes += b.bytes;
+    a.keys += b.keys;
+    a.containers += b.containers;
+    return a;
+}
+
+Usage& operator-=(Usage& a, const Usage& b) {
+    a.bytes -= b.bytes;
+    a.keys -= b.keys;
+    a.containers -= b.containers;
+    return a;
+}
+
+// The keys and containers inside `value`, itself included.
+void count(const PlistValue& value, Usage& out) {
+    const platform::PlistTextCounts counts = platform::countPlistValue(value);
+    out.keys += counts.keys;
+    out.containers += counts.containers;
+}
+
+// A dictionary entry at `indent`: its key's line and its value.
+Usage entryUsage(const std::string& key, const PlistValue& value, int indent) {
+    Usage usage;
+    count(value, usage);
+    usage.keys += 1;
+    usage.bytes =
+        platform::plistXmlKeySize(key, indent) + platform::plistXmlValueSize(value, indent);
+    return usage;
+}
+
+Usage openedDict(int indent) {
+    Usage usage;
+    usage.bytes = platform::plistXmlOpenedDictSize(indent);
+    return usage;
+}
+
 } // namespace
 
 std::string documentsPath(const std::string& name) {
@@ -37,6 +76,7 @@ std::string documentsPath(const std::string& name) {
 
 FileBackend::FileBackend(const std::string& path, bool absolute)
     : m_path(absolute ? path : documentsPath(path)), m_root(PlistValue::dict()) {
+    measure();
     platform::ReadFailure failure = platform::ReadFailure::None;
     auto text = platform::readWholeFile(m_path, platform::kMaxPlistBytes, &failure);
     if (!text) {
@@ -52,15 +92,52 @@ FileBackend::FileBackend(const std::string& path, bool absolute)
         platform::systemLog("%s", ("'" + m_path + "' is not a readable property list").c_str());
     else if (root->isDict())
         m_root = std::move(*root);
+    measure();
 }
 
 FileBackend::~FileBackend() = default;
+
+FileBackend::Envelope FileBackend::envelope() const {
+    Envelope envelope;
+    envelope.usage.bytes = platform::plistXmlDocumentSize();
+    return envelope;
+}
+
+void FileBackend::measure() {
+    m_usage = Usage();
+    count(m_root, m_usage);
+    m_usage.bytes = platform::plistXmlValueSize(m_root, envelope().indent);
+}
+
+const char* FileBackend::overLimit(const Usage& grow, const Usage& shrink) const {
+    // Only growth is refused: a store already past a limit (a file read
+    // back larger than it was) may still shrink.
+    const Usage base = envelope().usage;
+    const auto over = [](std::size_t now, std::size_t plus, std::size_t minus, std::size_t max) {
+        return plus > minus && now + plus - minus > max;
+    };
+    if (over(base.keys + m_usage.keys, grow.keys, shrink.keys, platform::kMaxPlistKeys))
+        return "1024 keys";
+    if (over(base.containers + m_usage.containers, grow.containers, shrink.containers,
+             platform::kMaxPlistContainers))
+        return "1024 dictionaries and arrays";
+    if (over(base.bytes + m_usage.bytes, grow.bytes, shrink.bytes, platform::kMaxPlistBytes))
+        return "1 MiB of text";
+    return nullptr;
+}
 
 PlistValue::Dict* FileBackend::findOrCreateGroup(const char* group) {
     PlistValue::Dict& root = *m_root.asDict();
     if (isTopLevel(group)) return &root;
     auto it = root.find(group);
-    if (it == root.end()) it = root.emplace(group, PlistValue::dict()).first;
+    if (it == root.end()) {
+        const int indent = envelope().indent + 1;
+        Usage grow = entryUsage(group, PlistValue::dict(), indent);
+        if (root.empty()) grow += openedDict(indent - 1);
+        if (overLimit(grow, Usage())) return nullptr;
+        it = root.emplace(group, PlistValue::dict()).first;
+        m_usage += grow;
+    }
     if (!it->second.isDict()) {
         platform::systemLog("Invalid group: '%s'. Value will not be saved.", group);
         return nullptr;
@@ -73,7 +150,50 @@ void FileBackend::store(const char* key, const char* group, PlistValue value) {
         platform::systemLog("storage: refused a key or group that is not valid text");
         return;
     }
-    if (PlistValue::Dict* dict = findOrCreateGroup(group)) (*dict)[key] = std::move(value);
+    // What the file gains and loses, the group's own entry included when
+    // the group is still to be made.
+    PlistValue::Dict& root = *m_root.asDict();
+    int indent = envelope().indent + 1;
+    const PlistValue::Dict* dict = &root; // null: a group still to be made
+    bool validGroup = true;               // else logged below
+    Usage grow;
+    Usage shrink;
+    if (!isTopLevel(group)) {
+        auto it = root.find(group);
+        if (it == root.end()) {
+            grow = entryUsage(group, PlistValue::dict(), indent);
+            if (root.empty()) grow += openedDict(indent - 1);
+            dict = nullptr;
+        } else {
+            dict = it->second.asDict();
+            validGroup = dict != nullptr;
+        }
+        ++indent;
+    }
+    if (validGroup) {
+        auto old = dict ? dict->find(key) : PlistValue::Dict::const_iterator();
+        if (dict && old != dict->end()) {
+            shrink += entryUsage(key, old->second, indent);
+        } else if (!dict || dict->empty()) {
+            grow += openedDict(indent - 1);
+        }
+        grow += entryUsage(key, value, indent);
+        if (const char* limit = overLimit(grow, shrink)) {
+            const std::string where = isTopLevel(group) ? "" : std::string(" in '") + group + "'";
+            platform::systemLog("%s",
+                                ("storage: refused to set '" + std::string(key) + "'" + where +
+                                 ": the save file would be over its limit of " + limit)
+                                    .c_str());
+            return;
+        }
+    }
+    const Usage before = m_usage;
+    if (PlistValue::Dict* target = findOrCreateGroup(group)) {
+        (*target)[key] = std::move(value);
+        m_usage = before;
+        m_usage += grow;
+        m_usage -= shrink;
+    }
     m_dirty = true;
 }
 
@@ -160,7 +280,14 @@ void FileBackend::getData(ByteVector& out, const char* key, const char* group) {
 void FileBackend::remove(const char* key, const char* group) {
     if (!key) return;
     PlistValue::Dict* dict = findOrCreateGroup(group);
-    if (dict && dict->erase(key) > 0) m_dirty = true;
+    if (!dict) return;
+    auto it = dict->find(key);
+    if (it == dict->end()) return;
+    const int indent = envelope().indent + (isTopLevel(group) ? 1 : 2);
+    m_usage -= entryUsage(key, it->second, indent);
+    dict->erase(it);
+    if (dict->empty()) m_usage -= openedDict(indent - 1);
+    m_dirty = true;
 }
 
 bool FileBackend::hasGroup(const char* group) {
@@ -190,9 +317,9 @@ bool FileBackend::keepUnreadFile(std::string& reason) {
 }
 
 bool FileBackend::writeFile(const PlistValue& root) {
-    std::string reason = "the store nests too deeply to be written";
+    std::string reason;
     std::string warning;
-    auto text = platform::writePlistXml(root);
+    auto text = platform::writePlistXml(root, &reason);
     if (text && keepUnreadFile(reason) &&
         platform::writeFileAtomically(m_path, *text, 0600, &reason, &warning)) {
         if (!warning.empty())

@@ -20,7 +20,14 @@
 // memory. Keys, group names and strings that are not valid UTF-8 text
 // that the file can carry are refused with a log line (nothing stored,
 // the store stays as it was), so that a saved file always loads back.
+// For the same reason a setter that would take the file past a limit its
+// reader keeps (1 MiB of text, 1024 keys, 1024 dictionaries and arrays;
+// see system/PlistXml.h) is refused with a log line naming the key and the
+// limit: the store keeps its old contents and stays writable. The store
+// keeps its file's size and counts as it changes to check this cheaply.
+// A lookup that would create a group past a limit creates none.
 
+#include <cstddef>
 #include <string>
 
 #include "system/PlistValue.h"
@@ -33,6 +40,14 @@ std::string documentsPath(const std::string& name);
 
 class FileBackend : public StorageBackend {
 public:
+    // What part of the file a value takes: its text's bytes, its keys and
+    // its dictionaries and arrays (itself included).
+    struct Usage {
+        std::size_t bytes = 0;
+        std::size_t keys = 0;
+        std::size_t containers = 0;
+    };
+
     // `path` is the file's full path when `absolute`, else a name under the
     // Documents folder.
     FileBackend(const std::string& path, bool absolute);
@@ -76,8 +91,19 @@ public:
     const std::string& path() const { return m_path; }
 
 protected:
+    // What the file holds around the store, and the depth at which the
+    // store's dictionary stands in it.
+    struct Envelope {
+        Usage usage;
+        int indent = 0;
+    };
+    virtual Envelope envelope() const;
+    // Counts the store again; called whenever m_root is replaced.
+    void measure();
+
     // The dictionary of `group` (created when missing); null, with the log
-    // line, when the name holds something else.
+    // line, when the name holds something else, and null when creating it
+    // would take the file past a limit.
     platform::PlistValue::Dict* findOrCreateGroup(const char* group);
     // Writes `root` as the file; false, with "Failed to save!", on failure.
     bool writeFile(const platform::PlistValue& root);
@@ -93,7 +119,12 @@ private:
     void store(const char* key, const char* group, platform::PlistValue value);
     const platform::PlistValue* find(const char* key, const char* group);
 
+    // The limit the file would be past with `grow` added and `shrink`
+    // taken from the store, or null.
+    const char* overLimit(const Usage& grow, const Usage& shrink) const;
+
     bool m_unreadFile = false; // a file at m_path that could not be read
+    Usage m_usage;             // the store's share of the file
 };
 
 } // namespace storage

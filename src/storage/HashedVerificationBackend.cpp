@@ -1,10 +1,13 @@
 #include "storage/HashedVerificationBackend.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <utility>
 
 #include "storage/HashDictionary.h"
+#include "system/PlistXml.h"
 
 using platform::PlistValue;
 
@@ -51,6 +54,7 @@ void HashedVerificationBackend::load(int version) {
     PlistValue file = std::move(m_root);
     m_root = PlistValue::dict();
     m_dirty = false;
+    measure();
 
     const PlistValue::Dict* parts = file.asDict();
     if (!parts) return;
@@ -64,8 +68,34 @@ void HashedVerificationBackend::load(int version) {
     Digest16 expected;
     checksum(*data->second.asDict(), ts->second.intValue(), m_table, expected);
     const auto& stored = sum->second.dataValue();
-    if (stored.size() == sizeof expected && std::memcmp(stored.data(), expected, sizeof expected) == 0)
+    if (stored.size() == sizeof expected &&
+        std::memcmp(stored.data(), expected, sizeof expected) == 0) {
         m_root = std::move(data->second);
+        measure();
+    }
+}
+
+FileBackend::Envelope HashedVerificationBackend::envelope() const {
+    // The file's dictionary with an empty store and the widest time stamp,
+    // less the empty store, which the store's own share counts.
+    static const Envelope measured = [] {
+        Envelope e;
+        e.indent = 1;
+        for (int32_t ts : {INT32_MIN, INT32_MAX}) {
+            PlistValue::Dict parts;
+            parts["ts"] = PlistValue::integer(ts);
+            parts["checksum"] = PlistValue::data(PlistValue::Bytes(sizeof(Digest16)));
+            parts["data"] = PlistValue::dict();
+            e.usage.bytes = std::max(e.usage.bytes,
+                                     platform::plistXmlDocumentSize() +
+                                         platform::plistXmlValueSize(PlistValue::dict(parts), 0) -
+                                         platform::plistXmlValueSize(PlistValue::dict(), 1));
+        }
+        e.usage.keys = 3;
+        e.usage.containers = 1;
+        return e;
+    }();
+    return measured;
 }
 
 void HashedVerificationBackend::save() {

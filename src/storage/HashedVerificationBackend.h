@@ -41,6 +41,10 @@ public:
     using Clock = int32_t (*)();
     static Clock setClock(Clock clock);
 
+protected:
+    // The time stamp and checksum beside the store.
+    Envelope envelope() const override;
+
 private:
     VerificationTable m_table;
 };

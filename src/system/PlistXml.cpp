@@ -2,6 +2,7 @@
 
 #include <plist/plist.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -147,6 +148,25 @@ plist_t toNode(const PlistValue& value, int depth) {
     return nullptr;
 }
 
+// The text of a value as a document, whatever its size; nothing when it
+// nests too deeply.
+std::optional<std::string> formatXml(const PlistValue& value) {
+    PlistPtr root(toNode(value, 0));
+    if (!root) return std::nullopt;
+    char* xml = nullptr;
+    uint32_t length = 0;
+    plist_to_xml(root.get(), &xml, &length);
+    if (!xml) return std::nullopt;
+    std::string text(xml, length);
+    plist_to_xml_free(xml);
+    return text;
+}
+
+// The line of <true/> at `indent`.
+std::size_t leafLine(int indent) {
+    return static_cast<std::size_t>(indent) + 8;
+}
+
 } // namespace
 
 PlistTextCounts countPlistText(const char* text, std::size_t length) {
@@ -159,6 +179,27 @@ PlistTextCounts countPlistText(const char* text, std::size_t length) {
             ++counts.containers;
         else if (startsWith(p, end, "<key"))
             ++counts.keys;
+    }
+    return counts;
+}
+
+PlistTextCounts countPlistValue(const PlistValue& value) {
+    PlistTextCounts counts;
+    if (const PlistValue::Dict* dict = value.asDict()) {
+        ++counts.containers;
+        counts.keys += dict->size();
+        for (const auto& entry : *dict) {
+            const PlistTextCounts inner = countPlistValue(entry.second);
+            counts.keys += inner.keys;
+            counts.containers += inner.containers;
+        }
+    } else if (const PlistValue::Array* array = value.asArray()) {
+        ++counts.containers;
+        for (const PlistValue& item : *array) {
+            const PlistTextCounts inner = countPlistValue(item);
+            counts.keys += inner.keys;
+            counts.containers += inner.containers;
+        }
     }
     return counts;
 }
@@ -211,21 +252,67 @@ std::optional<PlistValue> parsePlistXml(const char* text, std::size_t length) {
     return fromNode(root, 0);
 }
 
-std::optional<std::string> writePlistXml(const PlistValue& value) {
-    PlistPtr root(toNode(value, 0));
-    if (!root) return std::nullopt;
-    char* xml = nullptr;
-    uint32_t length = 0;
-    plist_to_xml(root.get(), &xml, &length);
-    if (!xml) return std::nullopt;
-    std::string text(xml, length);
-    plist_to_xml_free(xml);
-    // What could not be read back is not written: the reader's caps hold.
-    const PlistTextCounts counts = countPlistText(text.data(), text.size());
-    if (text.size() > kMaxPlistBytes || counts.containers > kMaxPlistContainers ||
-        counts.keys > kMaxPlistKeys)
-        return std::nullopt;
-    return text;
+std::optional<std::string> writePlistXml(const PlistValue& value, std::string* reason) {
+    auto text = formatXml(value);
+    const char* why = nullptr;
+    if (!text) {
+        why = "the store nests too deeply to be written";
+    } else if (text->size() > kMaxPlistBytes) {
+        why = "the store's text would be over 1 MiB";
+    } else {
+        // What could not be read back is not written: the reader's caps hold.
+        const PlistTextCounts counts = countPlistText(text->data(), text->size());
+        if (counts.keys > kMaxPlistKeys)
+            why = "the store would hold more than 1024 keys";
+        else if (counts.containers > kMaxPlistContainers)
+            why = "the store would hold more than 1024 dictionaries and arrays";
+    }
+    if (!why) return text;
+    if (reason) *reason = why;
+    return std::nullopt;
+}
+
+std::size_t plistXmlDocumentSize() {
+    static const std::size_t size = formatXml(PlistValue::boolean(true))->size() - leafLine(0);
+    return size;
+}
+
+std::size_t plistXmlValueSize(const PlistValue& value, int indent) {
+    indent = std::min(indent, kMaxPlistDepth - 1);
+    const std::size_t tabs = static_cast<std::size_t>(indent);
+    if (const PlistValue::Dict* dict = value.asDict()) {
+        if (dict->empty()) return tabs + 8; // <dict/>
+        std::size_t size = 2 * tabs + 15;   // <dict> </dict>
+        for (const auto& [key, item] : *dict)
+            size += plistXmlKeySize(key, indent + 1) + plistXmlValueSize(item, indent + 1);
+        return size;
+    }
+    if (const PlistValue::Array* array = value.asArray()) {
+        if (array->empty()) return tabs + 9; // <array/>
+        std::size_t size = 2 * tabs + 17;    // <array> </array>
+        for (const PlistValue& item : *array)
+            size += plistXmlValueSize(item, indent + 1);
+        return size;
+    }
+    // A leaf as the innermost value of `indent` nested arrays, less those
+    // arrays, measured against a one-line leaf of known size (a data
+    // element's lines narrow with its depth).
+    PlistValue nest = value;
+    PlistValue probe = PlistValue::boolean(true);
+    for (int i = 0; i < indent; ++i) {
+        nest = PlistValue::array({std::move(nest)});
+        probe = PlistValue::array({std::move(probe)});
+    }
+    return formatXml(nest)->size() - formatXml(probe)->size() + leafLine(indent);
+}
+
+std::size_t plistXmlKeySize(const std::string& key, int indent) {
+    // <key>K</key> escapes K as <string>K</string> does.
+    return plistXmlValueSize(PlistValue::string(key), indent) - 6;
+}
+
+std::size_t plistXmlOpenedDictSize(int indent) {
+    return static_cast<std::size_t>(std::min(indent, kMaxPlistDepth - 1)) + 7;
 }
 
 } // namespace platform

@@ -34,6 +34,8 @@ struct PlistTextCounts {
     std::size_t keys = 0;       // "<key"
 };
 PlistTextCounts countPlistText(const char* text, std::size_t length);
+// The same for the text writePlistXml makes of `value`.
+PlistTextCounts countPlistValue(const PlistValue& value);
 
 // True when `text` is valid UTF-8 (no overlong forms, no surrogates) made
 // only of characters an XML document can carry: tab, line feed, carriage
@@ -45,7 +47,23 @@ bool isPlistText(const std::string& text);
 std::optional<PlistValue> parsePlistXml(const char* text, std::size_t length);
 
 // The XML text of a value; nothing when it nests deeper than kMaxPlistDepth
-// or its text would be over a cap above (it could not be read back).
-std::optional<std::string> writePlistXml(const PlistValue& value);
+// or its text would be over a cap above (it could not be read back), with
+// which of these it is in `reason` when given.
+std::optional<std::string> writePlistXml(const PlistValue& value, std::string* reason = nullptr);
+
+// Sizes of pieces of the text writePlistXml gives, so that a store can keep
+// its text's size as it changes without writing it all. `indent` is the
+// depth at which the piece stands: 0 for the document's value, 1 for an
+// entry of that value, and so on; a deeper value is measured as at
+// kMaxPlistDepth - 1.
+// The document around its value (declaration, doctype, plist element).
+std::size_t plistXmlDocumentSize();
+// A value's element(s), contents and line ends included.
+std::size_t plistXmlValueSize(const PlistValue& value, int indent);
+// A dictionary key's line.
+std::size_t plistXmlKeySize(const std::string& key, int indent);
+// What an empty dictionary grows by when it gains its first entry (its one
+// empty element becomes an opening and a closing one).
+std::size_t plistXmlOpenedDictSize(int indent);
 
 } // namespace platform

@@ -17,6 +17,16 @@ struct UserDefaults::Impl {
     PlistValue::Dict values;
     bool dirty = false;
     bool unreadFile = false; // a file at the path that could not be read
+    // The size and counts of the file's text, kept as the values change so
+    // that a value the file could not hold is refused without writing it.
+    std::size_t bytes = 0;
+    PlistTextCounts counts;
+
+    void measure() {
+        const PlistValue root = PlistValue::dict(values);
+        bytes = plistXmlDocumentSize() + plistXmlValueSize(root, 0);
+        counts = countPlistValue(root);
+    }
 
     const PlistValue* find(const std::string& key) const {
         auto it = values.find(key);
@@ -41,7 +51,46 @@ struct UserDefaults::Impl {
             systemLog("UserDefaults: refused a key that is not valid text");
             return;
         }
+        // Only growth past a limit is refused: a file read back larger than
+        // it was may still shrink.
+        std::size_t grow = plistXmlKeySize(key, 1) + plistXmlValueSize(value, 1);
+        std::size_t shrink = 0;
+        PlistTextCounts gone;
+        auto old = values.find(key);
+        if (old != values.end()) {
+            shrink = plistXmlKeySize(key, 1) + plistXmlValueSize(old->second, 1);
+            gone = countPlistValue(old->second);
+            gone.keys += 1;
+        } else if (values.empty()) {
+            grow += plistXmlOpenedDictSize(0);
+        }
+        const char* limit = nullptr;
+        if (old == values.end() && counts.keys + 1 > kMaxPlistKeys)
+            limit = "1024 keys";
+        else if (grow > shrink && bytes + grow - shrink > kMaxPlistBytes)
+            limit = "1 MiB of text";
+        if (limit) {
+            systemLog("UserDefaults: refused to set '%s': the preferences would be over their "
+                      "limit of %s",
+                      key.c_str(), limit);
+            return;
+        }
+        bytes = bytes + grow - shrink;
+        counts.keys = counts.keys + 1 - gone.keys;
+        counts.containers -= gone.containers;
         values[key] = std::move(value);
+        dirty = true;
+    }
+
+    void remove(const std::string& key) {
+        auto it = values.find(key);
+        if (it == values.end()) return;
+        const PlistTextCounts gone = countPlistValue(it->second);
+        bytes -= plistXmlKeySize(key, 1) + plistXmlValueSize(it->second, 1);
+        counts.keys -= gone.keys + 1;
+        counts.containers -= gone.containers;
+        values.erase(it);
+        if (values.empty()) bytes -= plistXmlOpenedDictSize(0);
         dirty = true;
     }
 };
@@ -101,6 +150,7 @@ UserDefaults& UserDefaults::standard() {
 
 UserDefaults::UserDefaults(std::string path) : m_impl(std::make_unique<Impl>()) {
     m_impl->path = std::move(path);
+    m_impl->measure();
     if (m_impl->path.empty()) return;
     ReadFailure failure = ReadFailure::None;
     auto text = readWholeFile(m_impl->path, kMaxPlistBytes, &failure);
@@ -112,9 +162,10 @@ UserDefaults::UserDefaults(std::string path) : m_impl(std::make_unique<Impl>()) 
         return;
     }
     auto root = parsePlistXml(text->data(), text->size());
-    if (root && root->isDict())
+    if (root && root->isDict()) {
         m_impl->values = std::move(*root->asDict());
-    else
+        m_impl->measure();
+    } else
         systemLog("UserDefaults: '%s' is not a property list of preferences; starting empty",
                   m_impl->path.c_str());
 }
@@ -191,7 +242,7 @@ void UserDefaults::setString(const std::string& key, const std::string& value) {
 }
 
 void UserDefaults::remove(const std::string& key) {
-    if (m_impl->values.erase(key)) m_impl->dirty = true;
+    m_impl->remove(key);
 }
 
 bool UserDefaults::synchronize() {
@@ -200,11 +251,11 @@ bool UserDefaults::synchronize() {
         m_impl->dirty = false;
         return true;
     }
-    std::string reason = "the store cannot be written as a property list";
+    std::string reason;
     std::string warning;
     const std::size_t slash = m_impl->path.find_last_of('/');
     const std::string folder = slash == std::string::npos ? "." : m_impl->path.substr(0, slash);
-    auto text = writePlistXml(PlistValue::dict(m_impl->values));
+    auto text = writePlistXml(PlistValue::dict(m_impl->values), &reason);
     if (text && (folder.empty() || makeDirectories(folder, &reason)) &&
         m_impl->keepUnreadFile(reason) &&
         writeFileAtomically(m_impl->path, *text, 0600, &reason, &warning)) {

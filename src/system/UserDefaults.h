@@ -15,8 +15,10 @@
 // answers integerForKey with its (leading) integer and boolForKey with
 // "non-zero" / "YES" / "true"; a missing key answers 0, false, "" or 0.0.
 // Keys and strings must be valid UTF-8 text that XML can carry: setters
-// refuse anything else with a log line and leave the store unchanged.
-// Main thread only.
+// refuse anything else with a log line and leave the store unchanged. So
+// does a setter that would take the file past a limit its reader keeps
+// (1 MiB of text, 1024 keys; see PlistXml.h), so that later writes of the
+// other values still succeed. Main thread only.
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -157,6 +158,65 @@ TEST(PlistXml, StructureTheLibraryCannotTakeIsRefused) {
     EXPECT_TRUE(platform::writePlistXml(PlistValue::dict(dict)).has_value());
     dict["one more"] = PlistValue::boolean(true);
     EXPECT_FALSE(platform::writePlistXml(PlistValue::dict(dict)).has_value());
+}
+
+TEST(PlistXml, AValueTheWriterRefusesIsRefusedForItsRealReason) {
+    PlistValue::Dict keys;
+    for (size_t i = 0; i <= platform::kMaxPlistKeys; ++i)
+        keys["k" + std::to_string(i)] = PlistValue::boolean(true);
+    PlistValue::Array arrays(platform::kMaxPlistContainers, PlistValue::array());
+    PlistValue deep = PlistValue::boolean(true);
+    for (int i = 0; i < platform::kMaxPlistDepth; ++i)
+        deep = PlistValue::array({deep});
+    const struct {
+        PlistValue value;
+        const char* reason;
+    } cases[] = {
+        {PlistValue::dict(keys), "more than 1024 keys"},
+        {PlistValue::array(arrays), "more than 1024 dictionaries and arrays"},
+        {PlistValue::string(std::string(platform::kMaxPlistBytes, 'x')), "over 1 MiB"},
+        {deep, "nests too deeply"},
+    };
+    for (const auto& c : cases) {
+        std::string reason;
+        EXPECT_FALSE(platform::writePlistXml(c.value, &reason).has_value());
+        EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+    }
+}
+
+TEST(PlistXml, TheSizesOfPiecesAddUpToTheWrittenText) {
+    PlistValue::Dict inner;
+    inner["data"] = PlistValue::data(PlistValue::Bytes(200, 7));
+    inner["real"] = PlistValue::real(0.1);
+    inner["date"] = PlistValue::date(123456.0);
+    inner["text"] = PlistValue::string("two\nlines <&> \"'\xC3\xA9");
+    inner["none"] = PlistValue::dict();
+    inner["list"] = PlistValue::array({PlistValue::integer(-1), PlistValue::array(),
+                                       PlistValue::data(PlistValue::Bytes(100, 1))});
+    PlistValue::Dict outer;
+    outer["a & <b>"] = PlistValue::dict(inner);
+    outer["n"] = PlistValue::unsignedInteger(UINT64_MAX);
+    for (const PlistValue& value :
+         {PlistValue::dict(outer), PlistValue::dict(), PlistValue::data(PlistValue::Bytes(500, 3)),
+          PlistValue::array({PlistValue::dict(inner)})}) {
+        const auto text = platform::writePlistXml(value);
+        ASSERT_TRUE(text.has_value());
+        EXPECT_EQ(platform::plistXmlDocumentSize() + platform::plistXmlValueSize(value, 0),
+                  text->size())
+            << *text;
+        const platform::PlistTextCounts counts =
+            platform::countPlistText(text->data(), text->size());
+        EXPECT_EQ(platform::countPlistValue(value).keys, counts.keys);
+        EXPECT_EQ(platform::countPlistValue(value).containers, counts.containers);
+    }
+    // A key's line, and an empty dictionary opened by its first entry.
+    const PlistValue one = PlistValue::dict({{"k<", PlistValue::dict({{"", PlistValue()}})}});
+    EXPECT_EQ(platform::plistXmlValueSize(one, 0),
+              platform::plistXmlValueSize(PlistValue::dict(), 0) +
+                  platform::plistXmlOpenedDictSize(0) + platform::plistXmlKeySize("k<", 1) +
+                  platform::plistXmlValueSize(PlistValue::dict(), 1) +
+                  platform::plistXmlOpenedDictSize(1) + platform::plistXmlKeySize("", 2) +
+                  platform::plistXmlValueSize(PlistValue(), 2));
 }
 
 TEST(PlistXml, TooDeepOrTooLargeTextIsRefusedBeforeParsing) {

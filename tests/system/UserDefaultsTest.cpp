@@ -9,6 +9,7 @@
 #include "support/CapturedSystemLog.h"
 #include "support/TempFolder.h"
 #include "support/UnreadableFile.h"
+#include "system/PlistXml.h"
 #include "system/UserDefaults.h"
 
 using platform::UserDefaults;
@@ -144,6 +145,43 @@ TEST(UserDefaults, SettersRefuseTextTheFileCannotCarry) {
     EXPECT_FALSE(d.dirty());
     EXPECT_FALSE(d.hasObject("name"));
     EXPECT_EQ(log.lines.size(), 3u);
+}
+
+TEST(UserDefaults, AValueTheFileCouldNotHoldIsRefusedAndLaterWritesWork) {
+    zvtest::TempFolder folder;
+    const std::string path = folder.file("defaults.plist");
+    UserDefaults d(path);
+    for (size_t i = 1; i < platform::kMaxPlistKeys; ++i)
+        d.setInteger("level" + std::to_string(i), static_cast<int64_t>(i));
+    d.setString("filler", "x");
+    ASSERT_TRUE(d.synchronize());
+    // The filler grown to make the file exactly as large as it may be.
+    const std::string full(platform::kMaxPlistBytes - folder.read("defaults.plist")->size() + 1,
+                           'x');
+    zvtest::CapturedSystemLog log;
+    d.setString("filler", full);
+    ASSERT_TRUE(d.synchronize());
+    EXPECT_EQ(folder.read("defaults.plist")->size(), platform::kMaxPlistBytes);
+
+    d.setInteger("one more", 1);
+    d.setString("filler", full + "x");
+    d.setInteger("level1", 10); // a replacement that grows
+    EXPECT_TRUE(log.contains("refused to set 'one more': the preferences would be over their "
+                             "limit of 1024 keys"));
+    EXPECT_TRUE(log.contains("refused to set 'filler'"));
+    EXPECT_TRUE(log.contains("refused to set 'level1'"));
+    EXPECT_FALSE(d.hasObject("one more"));
+    EXPECT_EQ(d.integerForKey("level1"), 1);
+
+    d.setInteger("level2", 9); // same size: kept
+    d.remove("level3");
+    d.setInteger("other", 3); // in the room the removal made
+    EXPECT_TRUE(d.synchronize());
+    UserDefaults back(path);
+    EXPECT_EQ(back.integerForKey("level2"), 9);
+    EXPECT_EQ(back.integerForKey("other"), 3);
+    EXPECT_EQ(back.stringForKey("filler"), full);
+    EXPECT_FALSE(back.hasObject("one more"));
 }
 
 TEST(UserDefaults, AHostileFileGivesAnEmptyStore) {
