@@ -630,9 +630,10 @@ TEST(ImagePng, CompressedDataGoingOnPastThePictureIsBounded) {
         Image image;
         EXPECT_EQ(image.loadPNG(pngWithDataPastThePicture(300, 20, c.tail)), c.loads) << c.tail;
         EXPECT_EQ(image.getSize(), c.loads ? Vector2<int>(300, 20) : Vector2<int>()) << c.tail;
-        if (!c.loads)
+        if (!c.loads) {
             EXPECT_THAT(log.lines, testing::Contains(
                                        "libpng error: compressed data goes on past the picture"));
+        }
     }
 }
 

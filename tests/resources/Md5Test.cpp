@@ -113,8 +113,9 @@ TEST(Md5, FileFormWithALimitHashesOnlyContentWithinIt) {
         const std::optional<Digest> within = engine::md5(handle, v.input.size());
         ASSERT_TRUE(within) << v.input.substr(0, 20);
         EXPECT_EQ(hex(*within), v.digest) << v.input.substr(0, 20);
-        if (!v.input.empty())
+        if (!v.input.empty()) {
             EXPECT_FALSE(engine::md5(handle, v.input.size() - 1)) << v.input.substr(0, 20);
+        }
     }
 }
 
