@@ -66,6 +66,14 @@ Usage openedDict(int indent) {
     return usage;
 }
 
+// What the file gains when the store's dictionary `root` gets the empty
+// group `group`, whose entry stands at `indent`.
+Usage newGroupUsage(const PlistValue::Dict& root, const char* group, int indent) {
+    Usage grow = entryUsage(group, PlistValue::dict(), indent);
+    if (root.empty()) grow += openedDict(indent - 1);
+    return grow;
+}
+
 } // namespace
 
 std::string documentsPath(const std::string& name) {
@@ -131,9 +139,7 @@ PlistValue::Dict* FileBackend::findOrCreateGroup(const char* group) {
     if (isTopLevel(group)) return &root;
     auto it = root.find(group);
     if (it == root.end()) {
-        const int indent = envelope().indent + 1;
-        Usage grow = entryUsage(group, PlistValue::dict(), indent);
-        if (root.empty()) grow += openedDict(indent - 1);
+        const Usage grow = newGroupUsage(root, group, envelope().indent + 1);
         if (overLimit(grow, Usage())) return nullptr;
         it = root.emplace(group, PlistValue::dict()).first;
         m_usage += grow;
@@ -161,8 +167,7 @@ void FileBackend::store(const char* key, const char* group, PlistValue value) {
     if (!isTopLevel(group)) {
         auto it = root.find(group);
         if (it == root.end()) {
-            grow = entryUsage(group, PlistValue::dict(), indent);
-            if (root.empty()) grow += openedDict(indent - 1);
+            grow = newGroupUsage(root, group, indent);
             dict = nullptr;
         } else {
             dict = it->second.asDict();
