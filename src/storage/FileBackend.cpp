@@ -309,23 +309,11 @@ KeyList FileBackend::keys(const char* group) {
     return out;
 }
 
-bool FileBackend::keepUnreadFile(std::string& reason) {
-    if (!m_unreadFile) return true;
-    auto aside = platform::moveAside(m_path, &reason);
-    if (!aside) return false;
-    m_unreadFile = false;
-    if (!aside->empty())
-        platform::systemLog(
-            "%s",
-            ("'" + m_path + "' could not be read at start: kept as '" + *aside + "'").c_str());
-    return true;
-}
-
 bool FileBackend::writeFile(const PlistValue& root) {
     std::string reason;
     std::string warning;
     auto text = platform::writePlistXml(root, &reason);
-    if (text && keepUnreadFile(reason) &&
+    if (text && platform::keepUnreadFile(m_path, m_unreadFile, "", &reason) &&
         platform::writeFileAtomically(m_path, *text, 0600, &reason, &warning)) {
         if (!warning.empty())
             platform::systemLog(

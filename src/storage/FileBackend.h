@@ -10,7 +10,7 @@
 // the store stays dirty and the old file stays as it was. A file that
 // was there but could not be opened or read (no permission, an I/O
 // error, another program's lease) is never replaced: the first save moves
-// it to "<path>.unreadable" (see platform::moveAside) and says so in the
+// it to "<path>.unreadable" (see platform::keepUnreadFile) and says so in the
 // log, and a save that cannot move it fails.
 //
 // A group name under which the store holds something other than a
@@ -113,9 +113,6 @@ protected:
     platform::PlistValue m_root; // always a dictionary
 
 private:
-    // Moves the file that could not be read out of the way of the first
-    // write; false, with the reason, when it cannot.
-    bool keepUnreadFile(std::string& reason);
     void store(const char* key, const char* group, platform::PlistValue value);
     const platform::PlistValue* find(const char* key, const char* group);
 

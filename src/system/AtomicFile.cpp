@@ -9,6 +9,8 @@
 #include <cstring>
 #include <utility>
 
+#include "system/SystemLog.h"
+
 namespace platform {
 
 namespace {
@@ -223,6 +225,17 @@ std::optional<std::string> moveAside(const std::string& path, std::string* error
     }
     if (error) *error = "cannot move '" + path + "' out of the way: every name for it is taken";
     return std::nullopt;
+}
+
+bool keepUnreadFile(const std::string& path, bool& unread, const char* who, std::string* error) {
+    if (!unread) return true;
+    const std::optional<std::string> aside = moveAside(path, error);
+    if (!aside) return false;
+    unread = false;
+    if (!aside->empty())
+        systemLog("%s'%s' could not be read at start: kept as '%s'", who, path.c_str(),
+                  aside->c_str());
+    return true;
 }
 
 } // namespace platform

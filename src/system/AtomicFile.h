@@ -51,6 +51,14 @@ bool writeFileAtomically(const std::string& path, const std::string& bytes, mode
 // reason in `error`, when it cannot be moved (it then stays where it is).
 std::optional<std::string> moveAside(const std::string& path, std::string* error = nullptr);
 
+// Before the first write over a file that could not be read when its store
+// was made (`unread` set): moves it aside (moveAside), clears `unread` and
+// logs where it went, the line starting with `who`. True when the write may
+// go ahead; false, with the reason in `error`, when the file could not be
+// moved (`unread` stays set, so the next write tries again).
+bool keepUnreadFile(const std::string& path, bool& unread, const char* who,
+                    std::string* error = nullptr);
+
 // The steps of a write, for tests that stop a process in the middle of one.
 enum class AtomicWriteStep {
     TemporaryCreated,     // empty temporary file exists

@@ -33,19 +33,6 @@ struct UserDefaults::Impl {
         return it == values.end() ? nullptr : &it->second;
     }
 
-    // The file that could not be read is moved out of the way of the first
-    // write, never replaced; false, with the reason, when it cannot be.
-    bool keepUnreadFile(std::string& reason) {
-        if (!unreadFile) return true;
-        auto aside = moveAside(path, &reason);
-        if (!aside) return false;
-        unreadFile = false;
-        if (!aside->empty())
-            systemLog("UserDefaults: '%s' could not be read at start: kept as '%s'", path.c_str(),
-                      aside->c_str());
-        return true;
-    }
-
     void set(const std::string& key, PlistValue value) {
         if (!isPlistText(key)) {
             systemLog("UserDefaults: refused a key that is not valid text");
@@ -257,7 +244,7 @@ bool UserDefaults::synchronize() {
     const std::string folder = slash == std::string::npos ? "." : m_impl->path.substr(0, slash);
     auto text = writePlistXml(PlistValue::dict(m_impl->values), &reason);
     if (text && (folder.empty() || makeDirectories(folder, &reason)) &&
-        m_impl->keepUnreadFile(reason) &&
+        keepUnreadFile(m_impl->path, m_impl->unreadFile, "UserDefaults: ", &reason) &&
         writeFileAtomically(m_impl->path, *text, 0600, &reason, &warning)) {
         if (!warning.empty())
             systemLog("UserDefaults: saved, but %s: the save may not survive a power cut",

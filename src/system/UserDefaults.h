@@ -5,7 +5,7 @@
 // made; a missing, unreadable, oversized, too deeply nested or malformed
 // file gives an empty store. A file that is there but could not be opened
 // or read (no permission, an I/O error) is kept: the first write moves it
-// to "<path>.unreadable" (see moveAside). `synchronize` writes the file
+// to "<path>.unreadable" (see keepUnreadFile). `synchronize` writes the file
 // atomically and durably (mode 0600, its folder created when missing); a
 // store that still has unwritten changes writes them when it is destroyed, so the standard
 // store's changes reach the disk at normal exit (return from main or
