@@ -43,9 +43,13 @@ public:
 
     // Starts browsing for `type` (normalised, see ServiceType.h), reporting
     // only services named `name` (all when empty), until `timeout` seconds
-    // on the frame clock have passed (0: no deadline; below 0: ends at the
-    // first update). Replaces a browse in progress. False when DNS-SD is
-    // missing or the browse cannot start.
+    // on the frame clock have passed. The deadline is the frame clock's time
+    // plus `timeout`; a `timeout` of 0 or not a number, or a deadline of 0 or
+    // less (a negative `timeout` larger than the time since start-up), means
+    // no deadline, and the browse goes on until stopped. Any other negative
+    // `timeout` gives a deadline already passed: the first update handles
+    // what is ready, then ends the browse. Replaces a browse in progress.
+    // False when DNS-SD is missing or the browse cannot start.
     bool find(Found found, const std::string& type, const std::string& name, double timeout);
     // Processes ready replies. False once the browse has ended (and then
     // stops it), true while it goes on.

@@ -4,8 +4,9 @@
 // json.Value (read-only fields type, str, int, flt), then returns whether
 // the text was read whole. The value handed to f is the script's own copy of
 // the token, so keeping it past the call is harmless. A Lua error in f is
-// reported like any hook error and the reading goes on. The constants NONE
-// to MAX name the token kinds.
+// reported like any hook error and ends the reading: parse then returns
+// false and f sees no further token. The constants NONE to MAX name the
+// token kinds.
 
 extern "C" {
 #include <lua.h>
