@@ -13,14 +13,19 @@
 
 #include <luabind/luabind.hpp>
 
-#include "engine/DeferredDeletion.h"
 #include "engine/ActorAssets.h"
 #include "engine/ActorBase.h"
+#include "engine/DeferredDeletion.h"
+#include "engine/Game.h"
+#include "engine/SpawnInfo.h"
 #include "engine/WeakRef.h"
+#include "engine/camera/OrthographicCamera.h"
+#include "engine/widgets/SpriteActor.h"
 #include "game/support/ScriptBundle.h"
 #include "resources/CachedActorAssets.h"
 #include "resources/DynamicMesh.h"
 #include "resources/Meshes.h"
+#include "resources/Renderer.h"
 #include "resources/TextureInstance.h"
 #include "resources/Textures.h"
 #include "script/ScriptPtr.h"
@@ -467,6 +472,53 @@ quad:render()
 )lua");
     EXPECT_TRUE(test::near(m_gl.readPixel(32, 32), 255, 0, 0, 255));
     EXPECT_TRUE(test::near(m_gl.readPixel(4, 4), 0, 0, 0, 255));
+}
+
+// The renderer's batched runs draw from client-side arrays and leave no
+// index buffer bound; a script that renders a mesh in its own code after
+// such a frame, without binding it just before, still draws that mesh.
+TEST_F(MeshDrawing, ScriptRenderAfterABatchedFrameDrawsItsOwnMesh) {
+    run(R"lua(
+actor = ActorBase()
+actor.mesh = "builtin://sprite"
+sprite = actor.mesh
+white = Textures.get():getTexture("builtin://white", Texture.Options())
+quad = Meshes.get():getDynamicMesh(DynamicMeshVertex.VertexType(false, true, false),
+                                   DynamicMesh.TriangleFan, 4)
+for _, p in ipairs({{-0.5, -0.5}, {0.5, -0.5}, {0.5, 0.5}, {-0.5, 0.5}}) do
+  quad:add(DynamicMeshVertex(v3f(p[1], p[2], 0), v3f(), colorf(1, 0, 0, 1), v2f()))
+end
+quad:flush()
+)lua");
+    engine::Game game;
+    game.created();
+    auto* camera = new engine::OrthographicCamera();
+    game.getScene()->spawn(camera);
+    camera->viewport_size = Vector2<float>(64, 64);
+    camera->world_size = Vector2<float>(64, 64);
+    camera->clipping_planes = Vector2<float>(-10, 10);
+    game.scene_camera = camera;
+    for (float x : {-24.0f, 0.0f, 24.0f}) {
+        engine::SpawnInfo info(Vector3<float>(x, 20, 0));
+        info.texture = "builtin://white";
+        auto* made = new engine::SpriteActor();
+        game.getScene()->spawn(made, info);
+        made->size = Vector2<float>(8, 8);
+    }
+    struct Case {
+        const char* chunk;
+        int r, g, b;
+    };
+    for (const Case& c :
+         {Case{"white:bind() sprite:render()", 255, 255, 255}, Case{"quad:render()", 255, 0, 0}}) {
+        SCOPED_TRACE(c.chunk);
+        engine::Renderer renderer;
+        renderer.render(&game);
+        ASSERT_GT(renderer.drawCounts().batchDraws, 0);
+        draw(c.chunk);
+        EXPECT_TRUE(test::near(m_gl.readPixel(32, 32), c.r, c.g, c.b, 255));
+        EXPECT_TRUE(test::near(m_gl.readPixel(4, 4), 0, 0, 0, 255));
+    }
 }
 
 } // namespace

@@ -45,7 +45,8 @@ uint32_t vertexCount(float value, const char* what) {
 const auto kTiedToMesh = luabind::dependency(luabind::result, boost::arg<1>());
 
 luabind::object staticMeshURI(const StaticMesh& mesh, lua_State* L) {
-    return viewOf(L, mesh.getURI(), true, tieTo(mesh, "attempt to use the URI of a deleted StaticMesh"));
+    return viewOf(L, mesh.getURI(), true,
+                  tieTo(mesh, "attempt to use the URI of a deleted StaticMesh"));
 }
 
 luabind::object vertexType(const DynamicMesh& mesh, lua_State* L) {
@@ -72,6 +73,15 @@ DynamicMesh* getDynamicMesh(Meshes& cache, const VertexType& type, CheckedInt pr
 }
 void destroyMesh(Meshes& cache, Mesh* mesh) {
     cache.destroyMesh(mesh);
+}
+
+// A script draws in its own code, after whatever the last draw left bound
+// (the renderer's batches leave client-side arrays and no index buffer), so
+// its render binds the mesh first and never draws through another draw's
+// arrays.
+void renderMesh(Mesh& mesh) {
+    mesh.bind();
+    mesh.render();
 }
 
 luabind::scope bindVertex() {
@@ -113,9 +123,9 @@ luabind::scope bindDynamicMesh() {
 luabind::scope bindMeshes() {
     return bindClass<Mesh, engine::class_base>("Mesh")
                .def("bind", &Mesh::bind)
-               .def("render", &Mesh::render),
-           bindClass<StaticMesh, Mesh>("StaticMesh").def("getURI", &staticMeshURI, kTiedToMesh), bindVertex(),
-           bindDynamicMesh(),
+               .def("render", &renderMesh),
+           bindClass<StaticMesh, Mesh>("StaticMesh").def("getURI", &staticMeshURI, kTiedToMesh),
+           bindVertex(), bindDynamicMesh(),
            luabind::class_<Meshes>("Meshes")
                .scope[luabind::def("get", &meshes)]
                .def("getDynamicMesh", &getDynamicMesh)
