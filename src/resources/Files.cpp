@@ -1,5 +1,6 @@
 #include "resources/Files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <system_error>
@@ -143,21 +145,81 @@ bool readWholeFile(const std::string& path, std::string& text, size_t limit) {
     return ok;
 }
 
-// Calls `visit(relativePath, entry)` for everything below `folder` (which ends
-// in "/"), not descending into linked folders. Unreadable subfolders are
-// skipped; an error of the walk itself ends it.
+// A folder that is not listed: the debug log, and stderr, since the files
+// below it will be missing.
+void reportUnlisted(const std::string& folder, const char* why) {
+    dbg::print("Files - '%s' is not listed: %s", folder.c_str(), why);
+    std::fprintf(stderr, "engine::Files: '%s' is not listed: %s; its files are not served\n",
+                 folder.c_str(), why);
+}
+
+// What a folder entry is, not following links: from the listing when it says,
+// else asked of the file system (a failure gives "unknown").
+fs::file_type entryType(DIR* folder, const dirent& entry) {
+    switch (entry.d_type) {
+    case DT_DIR:
+        return fs::file_type::directory;
+    case DT_REG:
+        return fs::file_type::regular;
+    case DT_LNK:
+        return fs::file_type::symlink;
+    case DT_UNKNOWN:
+        break;
+    default:
+        return fs::file_type::unknown;
+    }
+    struct stat info {};
+    if (::fstatat(dirfd(folder), entry.d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return fs::file_type::unknown;
+    if (S_ISDIR(info.st_mode)) return fs::file_type::directory;
+    if (S_ISREG(info.st_mode)) return fs::file_type::regular;
+    if (S_ISLNK(info.st_mode)) return fs::file_type::symlink;
+    return fs::file_type::unknown;
+}
+
+// Calls `visit(relativePath, fullPath, type)` for everything below `folder`
+// (which ends in "/"), `type` not following links; linked folders are not
+// entered. Each folder is read whole and closed before the next is opened, so
+// the walk holds one descriptor however deep it goes, and its memory grows
+// with the number of entries, not with depth times path length. Folders more
+// than Files::kMaxFolderDepth levels below `folder`, and folders that cannot
+// be read, are not listed; each is reported (debug log and stderr).
 template <class Visit>
 void walkFolder(const std::string& folder, Visit visit) {
-    std::error_code error;
-    fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied,
-                                        error);
-    for (; !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
-        const std::string full = it->path().string();
-        if (full.size() > folder.size() && full.compare(0, folder.size(), folder) == 0)
-            visit(full.substr(folder.size()), *it);
+    struct Pending {
+        std::string relative; // "" or ending in "/"
+        int depth;
+    };
+    std::vector<Pending> pending{{"", 0}};
+    while (!pending.empty()) {
+        const Pending at = std::move(pending.back());
+        pending.pop_back();
+        const std::string path = folder + at.relative;
+        DIR* listing = ::opendir(path.c_str());
+        if (!listing) {
+            reportUnlisted(path, std::strerror(errno));
+            continue;
+        }
+        std::vector<std::pair<std::string, fs::file_type>> entries;
+        errno = 0;
+        while (const dirent* entry = ::readdir(listing)) {
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                entries.emplace_back(entry->d_name, entryType(listing, *entry));
+            errno = 0;
+        }
+        const int error = errno;
+        ::closedir(listing);
+        if (error != 0) reportUnlisted(path, std::strerror(error));
+        for (auto& [name, type] : entries) {
+            const std::string relative = at.relative + name;
+            visit(relative, folder + relative, type);
+            if (type != fs::file_type::directory) continue;
+            if (at.depth + 1 > Files::kMaxFolderDepth)
+                reportUnlisted(folder + relative, "folders nested too deep");
+            else
+                pending.push_back(Pending{relative + "/", at.depth + 1});
+        }
     }
-    if (error)
-        dbg::print("Files - error listing '%s': %s", folder.c_str(), error.message().c_str());
 }
 
 } // namespace
@@ -243,13 +305,15 @@ void Files::Impl::prepare(const SchemeInfo& info) {
 // Everything that exists and is not a folder once links are followed.
 std::set<std::string> Files::Impl::listReadOnly(const std::string& folder) const {
     std::set<std::string> files;
-    walkFolder(folder, [&](const std::string& relative, const fs::directory_entry& entry) {
-        std::error_code error;
-        const fs::file_status status = fs::status(entry.path(), error);
-        if (error || !fs::exists(status) || fs::is_directory(status)) return;
-        if (!files.insert(relative).second)
-            dbg::print("Files::loadManifest - Error inserting '%s'", relative.c_str());
-    });
+    walkFolder(folder,
+               [&](const std::string& relative, const std::string& path, fs::file_type type) {
+                   if (type == fs::file_type::directory) return;
+                   std::error_code error;
+                   const fs::file_status status = fs::status(path, error);
+                   if (error || !fs::exists(status) || fs::is_directory(status)) return;
+                   if (!files.insert(relative).second)
+                       dbg::print("Files::loadManifest - Error inserting '%s'", relative.c_str());
+               });
     return files;
 }
 
@@ -299,10 +363,8 @@ void Files::Impl::reportRefused(const char* where, const URI& uri) const {
 void Files::Impl::appendWriteable(std::vector<FilePtr>& list, const SchemeInfo& info,
                                   Regex* re) const {
     std::vector<std::string> matches;
-    walkFolder(info.path, [&](const std::string& relative, const fs::directory_entry& entry) {
-        std::error_code error;
-        if (entry.symlink_status(error).type() == fs::file_type::regular && !error &&
-            regexMatch(re, relative.c_str()))
+    walkFolder(info.path, [&](const std::string& relative, const std::string&, fs::file_type type) {
+        if (type == fs::file_type::regular && regexMatch(re, relative.c_str()))
             matches.push_back(relative);
     });
     std::sort(matches.begin(), matches.end());

@@ -8,7 +8,13 @@
 // matches the installed digest table (served unchecked while no table is
 // installed). A URI path that is absolute, holds a ".." component or a NUL
 // byte is refused for every scheme: no handle ever points outside its
-// scheme's folder. Main thread only; nothing throws.
+// scheme's folder.
+//
+// Listing a scheme's folder (the read-only listing, and getFiles of a
+// writeable scheme) goes at most kMaxFolderDepth folders down; a deeper
+// folder, or one that cannot be read, is not listed, and says so on stderr
+// (its files are then not served). The walk holds one open folder at a time.
+// Main thread only; nothing throws.
 
 #include <array>
 #include <cstdint>
@@ -40,6 +46,9 @@ Digest md5(const void* data, size_t length);
 
 class Files {
 public:
+    // Most folders a listed file may lie below its scheme's folder.
+    static constexpr int kMaxFolderDepth = 32;
+
     // Expected digests of the files of verified schemes, by URI.
     using DigestTable = std::map<URI, Digest>;
 

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -357,6 +360,119 @@ TEST_F(FilesTest, ReadOnlyServesListedFilesByExactPath) {
     }
 }
 
+// `depth` folders "d/d/..." (with a trailing "/"), or "" for 0.
+std::string nestedFolders(int depth) {
+    std::string path;
+    for (int i = 0; i < depth; ++i)
+        path += "d/";
+    return path;
+}
+
+// A listing goes kMaxFolderDepth folders down and no further; a folder it
+// does not enter is named on stderr, and the files beside it are served. The
+// same bound holds for a writeable scheme's getFiles.
+TEST_F(FilesTest, ListingStopsAtItsDepthBoundAndSaysSo) {
+    const int most = Files::kMaxFolderDepth;
+    for (const char* scheme : {"ro", "rw"}) {
+        write(std::string(scheme) + "/" + nestedFolders(most) + "deepest.png", "x");
+        write(std::string(scheme) + "/" + nestedFolders(most + 1) + "too-deep.png", "x");
+        write(std::string(scheme) + "/" + nestedFolders(most) + "e/" + nestedFolders(40) + "z.png",
+              "x");
+        write(std::string(scheme) + "/" + nestedFolders(3) + "beside.png", "x");
+    }
+    testing::internal::CaptureStderr();
+    loadEntries({entry("ro", "ro", "r"), entry("rw", "rw", "rw")});
+    std::vector<FilePtr> listed;
+    files().getFiles(listed, "rw", ".*");
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(files().getFile(URI("ro", nestedFolders(most) + "deepest.png")), nullptr);
+    EXPECT_NE(files().getFile(URI("ro", nestedFolders(3) + "beside.png")), nullptr);
+    EXPECT_EQ(files().getFile(URI("ro", nestedFolders(most + 1) + "too-deep.png")), nullptr);
+    EXPECT_EQ(uris(listed), (std::vector<std::string>{
+                                "rw://" + nestedFolders(3) + "beside.png",
+                                "rw://" + nestedFolders(most) + "deepest.png",
+                            }));
+    for (const char* scheme : {"/ro/", "/rw/"})
+        for (const std::string& folder : {nestedFolders(most) + "d", nestedFolders(most) + "e"}) {
+            const std::string line = "engine::Files: '" + m_resources + scheme + folder +
+                                     "' is not listed: folders nested too deep";
+            EXPECT_NE(err.find(line), std::string::npos) << line << "\n" << err;
+        }
+}
+
+// The walk holds one folder open at a time: with room for only a few more
+// descriptors it still lists a tree deeper than that (a walk holding one per
+// level stopped part way and lost the files it had not reached).
+TEST_F(FilesTest, ListingNeedsNoDescriptorPerFolderLevel) {
+    const int depth = 24;
+    std::vector<std::string> expected;
+    for (int level = 0; level <= depth; level += 4)
+        for (const char* name : {"a.png", "z.png"}) {
+            write("ro/" + nestedFolders(level) + name, "x");
+            expected.push_back(nestedFolders(level) + name);
+        }
+    const int lowest = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(lowest, 0);
+    ::close(lowest);
+    struct rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    struct rlimit low = saved;
+    low.rlim_cur = rlim_t(lowest + 6);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+    testing::internal::CaptureStderr();
+    loadEntries({entry("ro", "ro", "r")});
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+    EXPECT_EQ(err, "");
+    for (const std::string& path : expected)
+        EXPECT_NE(files().getFile(URI("ro", path)), nullptr) << path;
+}
+
+// Removes `levels` nested empty folders named `name` inside `parent`,
+// deepest first, without ever naming their whole path.
+void removeChain(int parent, const std::string& name, int levels) {
+    if (levels == 0) return;
+    const int child = openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY);
+    if (child < 0) return;
+    removeChain(child, name, levels - 1);
+    ::close(child);
+    unlinkat(parent, name.c_str(), AT_REMOVEDIR);
+}
+void removeChain(const std::string& parent, const std::string& name, int levels) {
+    const int fd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return;
+    removeChain(fd, name, levels);
+    ::close(fd);
+}
+
+// A folder the walk cannot open (here its path is longer than the system
+// takes) is named on stderr; the rest is listed.
+TEST_F(FilesTest, FolderThatCannotBeOpenedIsReportedAndTheRestListed) {
+    write("ro/open/y.png", "y");
+    const std::string name(200, 'n');
+    int at = ::open((m_resources + "/ro").c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(at, 0);
+    std::string relative;
+    for (int level = 0; level < 24; ++level) {
+        ASSERT_EQ(mkdirat(at, name.c_str(), 0700), 0);
+        const int next = openat(at, name.c_str(), O_RDONLY | O_DIRECTORY);
+        ::close(at);
+        ASSERT_GE(next, 0);
+        at = next;
+        relative += name + "/";
+    }
+    ::close(at);
+    testing::internal::CaptureStderr();
+    loadEntries({entry("ro", "ro", "r")});
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(files().getFile(URI("ro://open/y.png")), nullptr);
+    EXPECT_NE(err.find("is not listed: File name too long; its files are not served"),
+              std::string::npos)
+        << err;
+    // Too long a path for removal by path: taken down a level at a time.
+    removeChain(m_resources + "/ro", name, 24);
+}
+
 TEST_F(FilesTest, UndeclaredSchemeGivesAnEmptyHandleSilently) {
     loadEntries({entry("ro", "ro", "r")});
     EXPECT_EQ(files().getFile(URI("nope://a")), nullptr);
@@ -401,9 +517,8 @@ TEST_F(VerifiedFilesTest, ServesOnlyFilesMatchingTheTable) {
         files().getFiles(list, "v", ".*\\.lua");
     }
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err,
-              "engine::Files: v://changed.lua does not match its built-in digest: refused\n"
-              "engine::Files: v://unlisted.lua does not match its built-in digest: refused\n");
+    EXPECT_EQ(err, "engine::Files: v://changed.lua does not match its built-in digest: refused\n"
+                   "engine::Files: v://unlisted.lua does not match its built-in digest: refused\n");
     EXPECT_TRUE(logged("Files::getFile - v://changed.lua failed hash check"));
     EXPECT_TRUE(logged("Files::getFile - v://unlisted.lua failed hash check"));
     EXPECT_FALSE(logged("good.lua"));
