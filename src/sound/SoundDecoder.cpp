@@ -49,7 +49,7 @@ bool decodeInto(SndfileMemory memory, DecodedSound& out, uint64_t maxBytes) {
         return lengthRefused(static_cast<long long>(info.frames));
     // Only now: attaching a float file reads it whole for its peak.
     ShortReader reader;
-    reader.attach(file, info);
+    reader.attach(file, info, memory);
 
     // The claim is only a hint (MP3 lengths are estimates): room for it is
     // reserved, and what is actually read is appended, never past the cap.
@@ -65,7 +65,8 @@ bool decodeInto(SndfileMemory memory, DecodedSound& out, uint64_t maxBytes) {
         samples.insert(samples.end(), chunk.begin(), chunk.begin() + got * info.channels);
         if (got < kChunkFrames) break;
     }
-    const int error = sf_error(file);
+    // A file that read more than its frames allow is refused, not cut short.
+    const int error = memory.overBudget ? SF_ERR_MALFORMED_FILE : sf_error(file);
     if (error != SF_ERR_NO_ERROR || frames == 0) {
         std::printf("Audio: ExtAudioFileRead FAILED, Error = %ld\n", static_cast<long>(error));
         return false;

@@ -16,7 +16,8 @@
 //   <frames>"
 //      (a length that is negative or above the cap, claimed or read)
 //   "Audio: ExtAudioFileRead FAILED, Error = <libsndfile error>" (a read
-//      error, or no frame at all)
+//      error, no frame at all, or a file that read more than its frames
+//      allow, see SndfileMemory.h: SF_ERR_MALFORMED_FILE)
 
 #include <cstdint>
 #include <vector>

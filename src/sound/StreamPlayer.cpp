@@ -29,7 +29,7 @@ bool StreamPlayer::openFile() {
     m_file = openSndfileMemory(m_memory, m_info);
     if (!m_file || m_info.channels < 1 || m_info.channels > 2 || !playableRate(m_info.samplerate))
         return false;
-    m_reader.attach(m_file, m_info, false);
+    m_reader.attach(m_file, m_info, m_memory, false);
     alGenSources(1, &m_source);
     if (!alCheck("alGenSources")) {
         m_source = 0;
@@ -67,7 +67,7 @@ void StreamPlayer::fill() {
         if (got <= 0) {
             // A looping song starts over, unless it gave nothing since the
             // last start (an empty song would spin).
-            if (m_loops && !rewound && m_readFrame > 0) {
+            if (m_loops && !rewound && m_readFrame > 0 && !m_memory.overBudget) {
                 seekFrame(0);
                 rewound = true;
                 continue;
@@ -107,6 +107,7 @@ void StreamPlayer::clearQueue() {
 }
 
 void StreamPlayer::seekFrame(sf_count_t frame) {
+    allowSeek(m_memory, frame);
     const sf_count_t at = sf_seek(m_file, frame, SEEK_SET);
     m_readFrame = at < 0 ? 0 : at;
     if (at < 0) sf_seek(m_file, 0, SEEK_SET);
@@ -197,9 +198,11 @@ void StreamPlayer::pump() {
         alCheck("alSourcePlay");
         return;
     }
-    // Everything decoded has been heard.
+    // Everything decoded has been heard. A song cut short by its read
+    // budget stops there without reporting an end: the playlist would open
+    // it again at once, and read as much again, frame after frame.
     stop();
-    if (m_onEnd) {
+    if (m_onEnd && !m_memory.overBudget) {
         EndHandler handler = m_onEnd;
         handler();
     }

@@ -7,9 +7,12 @@
 // kMinSampleRate to kMaxSampleRate Hz, so each buffer holds at most a
 // quarter second of that (375 KiB). Float files are converted at full scale
 // and clipped above it (a scan for their peak would read the whole song
-// each time a player opens). A source that ran dry because a frame came
-// late is restarted; that is not an end. The source is relative to the
-// listener, so music does not move with it.
+// each time a player opens). Reads are bounded by what they decode to
+// (SndfileMemory.h): a song that reads past that stops there, without
+// starting over when it loops and without reporting an end (as a song that
+// cannot be decoded, it leaves the playlist where it is). A source that ran dry because a frame
+// came late is restarted; that is not an end. The source is relative to the listener, so music does
+// not move with it.
 
 #include <AL/al.h>
 #include <sndfile.h>
