@@ -43,6 +43,18 @@ bool withinCaps(uint64_t width, uint64_t height, uint32_t bitsPerPixel) {
     return true;
 }
 
+// Checks what `rows` will keep of a picture within the caps, beside `besides`
+// bytes held while it decodes, against kMaxBytes; logs when it is over.
+bool keptWithinCap(const ImageRows& rows, uint32_t width, uint32_t height, uint32_t bitsPerPixel,
+                   uint64_t besides = 0) {
+    const uint64_t kept = rows.bytesKept(int(width), int(height), bitsPerPixel);
+    if (kept > Image::kMaxBytes || besides > Image::kMaxBytes - kept) {
+        logTooLarge(width, height, bitsPerPixel);
+        return false;
+    }
+    return true;
+}
+
 // ---- PNG ----
 
 // The bytes libpng reads from, with the running offset, and how many more
@@ -340,8 +352,12 @@ bool decodePNG(const Bytes& bytes, ImageRows& out) {
         dbg::print("libpng error: unexpected row size");
         return false;
     }
-    if (png_get_interlace_type(reader.png, reader.info) != PNG_INTERLACE_NONE)
-        return pngDecodeInterlaced(reader.png, reader.endInfo, header, bits, out);
+    // An interlaced picture is held whole beside what a consumer that does
+    // not keep every row keeps of it.
+    const bool interlaced = png_get_interlace_type(reader.png, reader.info) != PNG_INTERLACE_NONE;
+    const uint64_t whole = interlaced && !out.keepsAllRows() ? uint64_t(stride) * header.height : 0;
+    if (!keptWithinCap(out, header.width, header.height, bits, whole)) return false;
+    if (interlaced) return pngDecodeInterlaced(reader.png, reader.endInfo, header, bits, out);
     if (!out.begin(int(header.width), int(header.height), bits)) return false;
     for (int y = 0; y < int(header.height); ++y) {
         uint8_t* row = out.row(y);
@@ -366,11 +382,14 @@ bool decodeJPEG(const Bytes& bytes, ImageRows& out) {
         return false;
     }
     // The caps come first; then the library's own buffers get what the cap
-    // leaves beside the picture (a file needing more, such as a large
-    // progressive one, fails when it starts: there is no backing store).
-    if (!withinCaps(cinfo.image_width, cinfo.image_height, bits)) return false;
-    const uint64_t pictureBytes = uint64_t(cinfo.image_width) * cinfo.image_height * bits / 8;
-    cinfo.mem->max_memory_to_use = static_cast<long>(Image::kMaxBytes - pictureBytes);
+    // leaves beside what the consumer keeps of the picture (a file needing
+    // more, such as a large progressive one, fails when it starts: there is
+    // no backing store).
+    if (!withinCaps(cinfo.image_width, cinfo.image_height, bits) ||
+        !keptWithinCap(out, cinfo.image_width, cinfo.image_height, bits))
+        return false;
+    const uint64_t kept = out.bytesKept(int(cinfo.image_width), int(cinfo.image_height), bits);
+    cinfo.mem->max_memory_to_use = static_cast<long>(Image::kMaxBytes - kept);
     if (!jpegStart(&reader)) return false;
     if (cinfo.output_components * 8 != int(bits) || cinfo.output_width != cinfo.image_width ||
         cinfo.output_height != cinfo.image_height) {

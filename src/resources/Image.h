@@ -25,6 +25,13 @@
 // decoders are driven row by row (ImageRows), so a consumer that stores the
 // rows elsewhere (the texture upload) never holds the whole picture; an
 // interlaced PNG is the exception: it is decoded whole first.
+//
+// What the consumer keeps of the picture (ImageRows::bytesKept: a texture
+// counts what the driver keeps, four bytes for an RGB texel) is held to
+// kMaxBytes as well, and takes the place of the picture's bytes beside the
+// JPEG decoder's buffers. An interlaced PNG going to a consumer that does
+// not keep every row is decoded whole first: that picture and what the
+// consumer keeps must fit in kMaxBytes together.
 
 #include <cstdint>
 
@@ -50,6 +57,12 @@ public:
     // True when every row's buffer stays valid until end(), so that an
     // interlaced PNG can be decoded in place.
     virtual bool keepsAllRows() const { return false; }
+    // The bytes this consumer keeps of a picture of that size and depth
+    // (sides within Image::kMaxSide): the picture's own bytes unless it says
+    // otherwise (a texture counts what the driver keeps).
+    virtual uint64_t bytesKept(int width, int height, uint32_t bitsPerPixel) const {
+        return uint64_t(width) * uint64_t(height) * bitsPerPixel / 8;
+    }
 };
 
 enum class ImageFileType { None, PNG, JPEG };

@@ -18,11 +18,15 @@ namespace {
 struct FormatInfo {
     uint32_t bitsPerPixel;
     GLenum glFormat;
+    // What the driver keeps of a texel: an RGB texel is padded to four
+    // bytes (Mesa, as other drivers); the others are kept as given.
+    uint32_t texelBytes;
 };
 
 // Indexed by Texture::Format, Format_Auto excluded.
 const FormatInfo kFormats[] = {
-    {32, GL_RGBA}, {24, GL_RGB}, {16, GL_LUMINANCE_ALPHA}, {8, GL_LUMINANCE}, {8, GL_ALPHA},
+    {32, GL_RGBA, 4},     {24, GL_RGB, 4},  {16, GL_LUMINANCE_ALPHA, 2},
+    {8, GL_LUMINANCE, 1}, {8, GL_ALPHA, 1},
 };
 constexpr int kFormatCount = static_cast<int>(sizeof kFormats / sizeof kFormats[0]);
 
@@ -60,30 +64,61 @@ Texture::~Texture() {
     dbg::print("unloaded texture: %s", m_uri.getURI().c_str());
 }
 
-bool Texture::prepare(int w, int h, uint32_t bpp) {
-    int format = static_cast<int>(m_options.format);
-    if (format == Format_Auto) {
-        format = 0;
-        while (format < kFormatCount && kFormats[format].bitsPerPixel != bpp)
-            ++format;
-        if (format == kFormatCount) {
-            dbg::print("texture: unable to autolocate texture format!");
-            return false;
-        }
-        m_options.format = static_cast<Format>(format);
-    } else if (format < 0 || format >= kFormatCount) {
-        dbg::print("texture: unknown texture format %d!", format);
-        return false;
-    } else if (kFormats[format].bitsPerPixel != bpp) {
-        dbg::print("texture: image format does not match texture format!");
-        return false;
-    }
+// The format a picture of depth `bpp` gets under `requested`: the
+// requested one, or the first of that depth for Format_Auto; -1 when there
+// is none.
+int Texture::formatFor(uint32_t bpp) const {
+    const int requested = static_cast<int>(m_options.format);
+    if (requested != Format_Auto)
+        return requested >= 0 && requested < kFormatCount && kFormats[requested].bitsPerPixel == bpp
+                   ? requested
+                   : -1;
+    for (int format = 0; format < kFormatCount; ++format)
+        if (kFormats[format].bitsPerPixel == bpp) return format;
+    return -1;
+}
 
+Vector2<int64_t> Texture::allocatedSize(int w, int h) {
     const int64_t powerW = nextPowerOfTwo(w);
     const int64_t powerH = nextPowerOfTwo(h);
     const bool enlarge = (powerW != w || powerH != h) && !isNonPowerOfTwoSupported();
-    const int64_t allocW = enlarge ? powerW : w;
-    const int64_t allocH = enlarge ? powerH : h;
+    return enlarge ? Vector2<int64_t>(powerW, powerH) : Vector2<int64_t>(w, h);
+}
+
+uint64_t Texture::bytesKept(int w, int h, uint32_t bpp) const {
+    const int format = formatFor(bpp);
+    // A picture the upload refuses costs only what it is.
+    if (format < 0 || w <= 0 || h <= 0) return uint64_t(std::max(w, 0)) * std::max(h, 0) * bpp / 8;
+    const Vector2<int64_t> size = allocatedSize(w, h);
+    return uint64_t(size.x) * uint64_t(size.y) * kFormats[format].texelBytes;
+}
+
+bool Texture::prepare(int w, int h, uint32_t bpp) {
+    const int format = formatFor(bpp);
+    if (format < 0) {
+        const int requested = static_cast<int>(m_options.format);
+        if (requested == Format_Auto)
+            dbg::print("texture: unable to autolocate texture format!");
+        else if (requested < 0 || requested >= kFormatCount)
+            dbg::print("texture: unknown texture format %d!", requested);
+        else
+            dbg::print("texture: image format does not match texture format!");
+        return false;
+    }
+    m_options.format = static_cast<Format>(format);
+
+    const Vector2<int64_t> size = allocatedSize(w, h);
+    const int64_t allocW = size.x;
+    const int64_t allocH = size.y;
+    const bool enlarge = allocW != w || allocH != h;
+    const uint64_t kept = uint64_t(allocW) * uint64_t(allocH) * kFormats[format].texelBytes;
+    if (kept > Image::kMaxBytes) {
+        dbg::print("texture: %lld x %lld would take %llu bytes, over the cap of %llu!",
+                   static_cast<long long>(allocW), static_cast<long long>(allocH),
+                   static_cast<unsigned long long>(kept),
+                   static_cast<unsigned long long>(Image::kMaxBytes));
+        return false;
+    }
     GLint limit = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &limit);
     if (allocW > limit || allocH > limit) {
@@ -159,6 +194,9 @@ public:
             return false;
         }
         return true;
+    }
+    uint64_t bytesKept(int width, int height, uint32_t bitsPerPixel) const override {
+        return m_texture.bytesKept(width, height, bitsPerPixel);
     }
     uint8_t* row(int y) override {
         if (m_count == m_bandRows) flush();

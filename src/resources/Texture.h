@@ -63,7 +63,8 @@ public:
     // Uploads `image` into the GL texture; called once, right after
     // construction. False (and the texture unusable) when the image is empty,
     // its depth does not fit the requested format, the format is not one of
-    // the six above, the allocated size exceeds GL_MAX_TEXTURE_SIZE, or GL
+    // the six above, the allocated size exceeds GL_MAX_TEXTURE_SIZE, what
+    // the driver keeps of it (bytesKept) exceeds Image::kMaxBytes, or GL
     // reports an error. An automatic format is replaced by the detected one.
     // Without non-power-of-two support the texture is enlarged to the next
     // powers of two, the margins are zeroed and the texture matrix scales
@@ -73,6 +74,12 @@ public:
     // the GL texture a band of rows at a time: the decoded picture is never
     // held whole beside the driver's copy (except an interlaced PNG's).
     bool uploadFile(const Bytes& bytes, ImageFileType type);
+
+    // What the driver keeps of a picture of that size and depth uploaded
+    // with this texture's options: the allocated size (enlarged to powers of
+    // two without non-power-of-two support) at the bytes the driver keeps
+    // per texel (four for RGB, which drivers pad; as given for the others).
+    uint64_t bytesKept(int width, int height, uint32_t bitsPerPixel) const;
 
     const URI& getURI() const { return m_uri; }
     // The picture's width and height in pixels.
@@ -88,6 +95,10 @@ public:
 
 private:
     friend class TextureRows;
+    // The index of the format a picture of that depth is uploaded in, or -1.
+    int formatFor(uint32_t bitsPerPixel) const;
+    // The size allocated for a w x h picture.
+    static Vector2<int64_t> allocatedSize(int w, int h);
     // Checks the format and size of a picture and allocates the GL texture
     // for it (with zeroed margins when it is enlarged); false (logged) when
     // it cannot be uploaded. The rows then go in with uploadRows.

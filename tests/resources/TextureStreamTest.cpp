@@ -17,19 +17,22 @@
 #include <string>
 #include <vector>
 
+#include "engine/DebugLog.h"
 #include "resources/Files.h"
 #include "resources/Image.h"
 #include "resources/Texture.h"
 #include "resources/TextureInstance.h"
 #include "resources/Textures.h"
-#include "support/LargestBlock.h"
 #include "support/GLTestContext.h"
 #include "support/ImageWriter.h"
+#include "support/InputBombs.h"
+#include "support/LargestBlock.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using engine::Image;
+using engine::Texture;
 using engine::Textures;
 using engine::URI;
 
@@ -118,6 +121,60 @@ TEST_F(TextureStream, TexelsEqualTheDecodedPicture) {
         const std::vector<uint8_t> got = texels(c.width, c.height, c.channels);
         ASSERT_EQ(got.size(), size_t(c.width) * c.height * c.channels);
         EXPECT_TRUE(std::equal(got.begin(), got.end(), decoded.getData()));
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    }
+}
+
+// A picture is counted at what the driver keeps of it: four bytes for an RGB
+// texel (drivers pad it), as given for the others.
+TEST_F(TextureStream, TexturesCountWhatTheDriverKeeps) {
+    const std::pair<Texture::Format, uint64_t> formats[] = {
+        {Texture::Format_RGBA, 4}, {Texture::Format_RGB, 4},   {Texture::Format_GrayAlpha, 2},
+        {Texture::Format_Gray, 1}, {Texture::Format_Alpha, 1},
+    };
+    const uint32_t depths[] = {32, 24, 16, 8, 8};
+    for (size_t i = 0; i < std::size(formats); ++i) {
+        const Texture explicitly(URI(), Texture::Options(formats[i].first));
+        EXPECT_EQ(explicitly.bytesKept(100, 30, depths[i]), 100u * 30u * formats[i].second) << i;
+    }
+    EXPECT_EQ(Texture().bytesKept(100, 30, 24), 100u * 30u * 4u);
+    EXPECT_EQ(Texture().bytesKept(100, 30, 8), 100u * 30u * 1u);
+}
+
+// A picture whose texture would be over the cap is refused from its header,
+// though the picture itself is within it (InputBombs.h has those loading
+// as images): an RGB PNG or colour JPEG (three bytes a pixel in the
+// picture, four in the driver) and an interlaced PNG (decoded whole beside
+// the driver's copy).
+TEST_F(TextureStream, PicturesOverTheCapAsTexturesAreRefusedFromTheirHeader) {
+    const uint32_t side = 16384;
+    const uint32_t rgbRows = uint32_t(Image::kMaxBytes / (uint64_t(side) * 4)); // 4096
+    struct Case {
+        const char* name;
+        bombs::Bytes file;
+        engine::ImageFileType type;
+    } cases[] = {
+        {"rgb png", bombs::pngHeaderOnly(side, rgbRows + 1, 2), engine::ImageFileType::PNG},
+        {"colour jpeg",
+         bombs::jpegClaiming(test::encodeJPEG(16, 16, 3, bombs::Bytes(768, 60), 90), side,
+                             uint16_t(rgbRows + 1)),
+         engine::ImageFileType::JPEG},
+        {"interlaced rgba png", bombs::pngHeaderOnly(8192, 4097, 6, 1), engine::ImageFileType::PNG},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> log;
+        dbg::ScopedSink sink{[&](const std::string& line) { log.push_back(line); }};
+        const auto tooLarge = [&] {
+            const bool found = std::any_of(log.begin(), log.end(), [](const std::string& line) {
+                return line.find("is too large") != std::string::npos;
+            });
+            log.clear();
+            return found;
+        };
+        Texture texture;
+        EXPECT_FALSE(texture.uploadFile(c.file, c.type));
+        EXPECT_TRUE(tooLarge());
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     }
 }

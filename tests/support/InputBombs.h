@@ -50,14 +50,18 @@ inline void pngChunk(Bytes& out, const char* type, const Bytes& data) {
     put32(out, crc32(out.data() + start, out.size() - start));
 }
 
-// A PNG that is only its header (and an end): enough to be refused by size.
-inline Bytes pngHeaderOnly(uint32_t width, uint32_t height, uint8_t colorType) {
+// A PNG that is only its header (and an empty data chunk and an end):
+// enough to be refused by size.
+// `interlace` 1 is Adam7.
+inline Bytes pngHeaderOnly(uint32_t width, uint32_t height, uint8_t colorType,
+                           uint8_t interlace = 0) {
     Bytes out = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
     Bytes ihdr;
     put32(ihdr, width);
     put32(ihdr, height);
-    ihdr.insert(ihdr.end(), {8, colorType, 0, 0, 0});
+    ihdr.insert(ihdr.end(), {8, colorType, 0, 0, interlace});
     pngChunk(out, "IHDR", ihdr);
+    pngChunk(out, "IDAT", {}); // where the header's reading stops
     pngChunk(out, "IEND", {});
     return out;
 }
@@ -102,12 +106,11 @@ inline Bytes flatPNG(int width, int height, int channels) {
     return out;
 }
 
-// A real progressive grey JPEG whose frame header then claims `width` x
-// `height`: the decoder sizes its coefficient buffers from the header.
-inline Bytes progressiveJPEGClaiming(uint16_t width, uint16_t height) {
-    Bytes file = test::encodeJPEG(16, 16, 1, Bytes(256, 60), 90, true);
+// `file`, a real JPEG, with its frame header then claiming `width` x
+// `height`: the decoder sizes its buffers from the header.
+inline Bytes jpegClaiming(Bytes file, uint16_t width, uint16_t height) {
     for (size_t i = 2; i + 9 < file.size(); ++i)
-        if (file[i] == 0xFF && file[i + 1] == 0xC2) { // SOF2
+        if (file[i] == 0xFF && (file[i + 1] == 0xC0 || file[i + 1] == 0xC2)) { // SOF0, SOF2
             file[i + 5] = uint8_t(height >> 8);
             file[i + 6] = uint8_t(height);
             file[i + 7] = uint8_t(width >> 8);
@@ -115,6 +118,12 @@ inline Bytes progressiveJPEGClaiming(uint16_t width, uint16_t height) {
             break;
         }
     return file;
+}
+
+// A progressive grey JPEG claiming `width` x `height`: its coefficient
+// buffers are sized from that.
+inline Bytes progressiveJPEGClaiming(uint16_t width, uint16_t height) {
+    return jpegClaiming(test::encodeJPEG(16, 16, 1, Bytes(256, 60), 90, true), width, height);
 }
 
 // The marker segments of a JPEG as [start, end) offsets, each scan with its
