@@ -1,10 +1,43 @@
 #include "resources/FontFaces.h"
 
+#include <algorithm>
+#include <initializer_list>
+
 #include "engine/DebugLog.h"
 #include "engine/TextFormat.h"
 #include "resources/Files.h"
 
 namespace engine {
+
+namespace {
+
+// The engine keeps the FreeType face it opens to itself; the face's design
+// metrics are read from it rather than by opening the font a second time.
+// A pointer to that private member is taken the one way the language
+// allows, in an explicit instantiation.
+template <class Tag, typename Tag::Type Member>
+struct MemberPointer {
+    friend typename Tag::Type memberOf(Tag) { return Member; }
+};
+struct EngineFace {
+    using Type = FT_Face agg::font_engine_freetype_base::*;
+    friend Type memberOf(EngineFace);
+};
+template struct MemberPointer<EngineFace, &agg::font_engine_freetype_base::m_cur_face>;
+
+// The signatures of the compressed containers FreeType reads: WOFF, WOFF2,
+// and gzip, compress or bzip2 streams (of PCF fonts). Each is inflated
+// whole when the face opens, to a size its header alone decides.
+bool isCompressedContainer(const Bytes& bytes) {
+    const auto starts = [&](std::initializer_list<uint8_t> magic) {
+        return bytes.size() >= magic.size() &&
+               std::equal(magic.begin(), magic.end(), bytes.begin());
+    };
+    return starts({'w', 'O', 'F', 'F'}) || starts({'w', 'O', 'F', '2'}) || starts({0x1F, 0x8B}) ||
+           starts({0x1F, 0x9D}) || starts({'B', 'Z', 'h'});
+}
+
+} // namespace
 
 FontFaces& FontFaces::get() {
     static FontFaces faces;
@@ -13,14 +46,11 @@ FontFaces& FontFaces::get() {
 
 FontFaces::FontFaces()
     : m_engine(std::make_unique<FontEngine>(kMaxFaces)),
-      m_cache(std::make_unique<FontGlyphCache>(*m_engine, kMaxFaces)) {
-    if (FT_Init_FreeType(&m_library) != 0) m_library = nullptr;
-}
+      m_cache(std::make_unique<FontGlyphCache>(*m_engine, kMaxFaces)) {}
 
 FontFaces::~FontFaces() {
     m_cache.reset();
     m_engine.reset();
-    if (m_library) FT_Done_FreeType(m_library);
 }
 
 bool FontFaces::select(const URI& font) {
@@ -41,11 +71,17 @@ bool FontFaces::select(const URI& font) {
     Face face{name, Bytes(), Metrics()};
     file->getData(face.bytes, kMaxFontBytes);
     if (face.bytes.empty()) return false;
+    if (isCompressedContainer(face.bytes)) {
+        dbg::print("Unable to load font: %s is compressed (WOFF, WOFF2, gzip, compress or "
+                   "bzip2), which is not read",
+                   name.c_str());
+        return false;
+    }
     // Full: the oldest face is closed whether or not the new one loads.
     if (m_faces.size() >= kMaxFaces) dropOldest();
     m_current = nullptr;
     if (!open(face)) return false;
-    face.metrics = readMetrics(face.bytes);
+    face.metrics = engineMetrics();
     // Moving the vector keeps its buffer, which the engine now reads from.
     m_faces.push_back(std::move(face));
     m_current = &m_faces.back();
@@ -105,18 +141,14 @@ FontFaces::Face* FontFaces::find(const std::string& name) {
     return nullptr;
 }
 
-FontFaces::Metrics FontFaces::readMetrics(const Bytes& bytes) const {
+FontFaces::Metrics FontFaces::engineMetrics() const {
     Metrics metrics;
-    FT_Face face = nullptr;
-    if (!m_library ||
-        FT_New_Memory_Face(m_library, bytes.data(), FT_Long(bytes.size()), 0, &face) != 0)
-        return metrics;
-    if (face->units_per_EM > 0) {
+    const FT_Face face = m_engine.get()->*memberOf(EngineFace());
+    if (face && face->units_per_EM > 0) {
         metrics.ascender = face->ascender;
         metrics.descender = face->descender;
         metrics.unitsPerEm = face->units_per_EM;
     }
-    FT_Done_Face(face);
     return metrics;
 }
 

@@ -9,7 +9,8 @@
 // FreeType reads a face's glyphs from the font bytes for as long as the face
 // is open, so every open face keeps its bytes here, and drops them only once
 // the engine has closed it. The face's design metrics (ascender, descender,
-// units per em) are read with FreeType itself when it is loaded.
+// units per em) are read from the engine's FreeType face when it is loaded:
+// each font is opened once.
 //
 // The engine is never left to close a face itself (it shifts its face table
 // down with an overlapping memcpy): to make room, the oldest face is dropped
@@ -18,7 +19,10 @@
 //
 // Bounds: a font file of more than kMaxFontBytes is not read, so the faces
 // hold at most kMaxFaces x kMaxFontBytes; sizes, blur and outline widths are
-// bounded by the text renderer (TextRenderer.h).
+// bounded by the text renderer (TextRenderer.h). A compressed container
+// (WOFF, WOFF2, or a gzip, compress or bzip2 stream) is refused before
+// FreeType sees it: FreeType inflates it whole when the face opens, to
+// whatever size its header declares.
 //
 // Created on first use, destroyed at exit. Main thread only.
 
@@ -60,7 +64,8 @@ public:
     // returned and the selection stays as it was. The file's handle is always
     // asked for, its bytes only when the face must be loaded. No bytes (an
     // empty file) or bytes FreeType cannot open give false, silently; a
-    // failed load leaves no face selected.
+    // compressed container gives false with "Unable to load font: <uri> is
+    // compressed ..." in the log. A failed load leaves no face selected.
     bool select(const URI& font);
     // True while a face is selected.
     bool hasFace() const { return m_current != nullptr; }
@@ -97,12 +102,11 @@ private:
     // Drops the oldest face: a new engine and glyph cache with the others
     // open again. No face is selected afterwards.
     void dropOldest();
-    // Metrics read with FreeType from `bytes`; the defaults when it cannot.
-    Metrics readMetrics(const Bytes& bytes) const;
+    // The metrics of the face the engine has just loaded.
+    Metrics engineMetrics() const;
 
     // Declared first: destroyed after the engine has closed its faces.
     std::deque<Face> m_faces;
-    FT_Library m_library = nullptr;
     std::unique_ptr<FontEngine> m_engine;
     // Reads the engine: destroyed before it.
     std::unique_ptr<FontGlyphCache> m_cache;
