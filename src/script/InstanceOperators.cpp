@@ -9,6 +9,7 @@ extern "C" {
 #include <luabind/detail/object_rep.hpp>
 
 #include "script/LuaState.h"
+#include "script/bindings/MetamethodGuards.h"
 
 namespace lua {
 
@@ -81,7 +82,8 @@ bool derivesFrom(const luabind::detail::class_rep* cls, const luabind::detail::c
 // Upvalue 1: luabind's __init; upvalue 2: the class_rep (light userdata).
 // No C++ object is alive where this raises.
 int guardedInit(lua_State* L) {
-    const auto* cls = static_cast<const luabind::detail::class_rep*>(lua_touserdata(L, lua_upvalueindex(2)));
+    const auto* cls =
+        static_cast<const luabind::detail::class_rep*>(lua_touserdata(L, lua_upvalueindex(2)));
     object_rep* instance = lua_type(L, 1) == LUA_TUSERDATA ? get_instance(L, 1) : nullptr;
     if (!instance || !derivesFrom(instance->crep(), cls) || holdsObject(*instance))
         return luaL_error(L, "%s.__init: argument 1 must be a new instance of %s (got %s)",
@@ -189,6 +191,7 @@ void guardInstanceOperators(lua_State* L) {
         lua_rawget(L, -3);
         lua_pushstring(L, name);
         lua_pushcclosure(L, guardedOperator, 2);
+        markSelfChecked(L, -1); // either operand may be the instance
         lua_rawset(L, -3);
     }
     lua_pop(L, 1);

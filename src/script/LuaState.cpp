@@ -28,6 +28,7 @@ extern "C" {
 #include "script/LuaValue.h"
 #include "script/bindings/DeviceBindings.h"
 #include "script/bindings/MathBindings.h"
+#include "script/bindings/MetamethodGuards.h"
 #include "script/bindings/NetBindings.h"
 #include "script/bindings/ScalarVectorBindings.h"
 #include "script/bindings/VectorBindings.h"
@@ -419,6 +420,7 @@ bool initialize(bool remoteDebugger, lua_State* existing, const char* /*scriptFo
     publish("onLuaStartup", nullptr);
     // Every class registered so far, the subscribers' included.
     guardConstructors(state);
+    guardMetamethods(state);
     if (remoteDebugger && !doString("require 'rdbg'"))
         dbg::print("lua::initialize: Error requiring remote debugger, skipping...");
     return true;
@@ -429,8 +431,7 @@ void shutdown() {
     uninstallScriptCaller();
 }
 
-int callProtected(lua_State* L, Handler handler, ProtectedBody body, void* data,
-                  int arguments) {
+int callProtected(lua_State* L, Handler handler, ProtectedBody body, void* data, int arguments) {
     char* handlerKey = handler == Handler::Luabind ? &g_luabindKey : &g_reportKey;
     if (arguments < 0) arguments = 0;
     if (arguments > lua_gettop(L)) arguments = lua_gettop(L);

@@ -10,10 +10,11 @@
 #include "game/bindings/GameContextBindings.h"
 #include "game/bindings/ImageManagerBindings.h"
 #include "game/bindings/UserDataBindings.h"
-#include "script/InstanceOperators.h"
 #include "script/BindClass.h"
+#include "script/InstanceOperators.h"
 #include "script/LuaState.h"
 #include "script/bindings/EngineModule.h"
+#include "script/bindings/MetamethodGuards.h"
 #include "script/evt/Event.h"
 
 namespace zv {
@@ -51,6 +52,7 @@ void bindGameModule(lua_State* L) {
     bindGameContextEvent(L);
     luabind::module(L)[bindUserData()];
     lua::guardConstructors(L);
+    lua::guardMetamethods(L);
 }
 
 bool bindGameModuleChecked(lua_State* L) {

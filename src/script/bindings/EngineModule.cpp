@@ -14,6 +14,7 @@
 #include "script/bindings/GeometryBindings.h"
 #include "script/bindings/InputBindings.h"
 #include "script/bindings/MeshBindings.h"
+#include "script/bindings/MetamethodGuards.h"
 #include "script/bindings/ParticleSystemBindings.h"
 #include "script/bindings/SpawnInfoBindings.h"
 #include "script/bindings/SpriteActorBindings.h"
@@ -50,9 +51,10 @@ void bindEngineModule(lua_State* L) {
     luabind::module(L)[bindActors()];         // 13
     quickenActorBase(L);
     quickenSpriteActor(L);
-    luabind::module(L)[bindCameras()];        // 14
-    luabind::module(L)[bindUI()];             // 15
+    luabind::module(L)[bindCameras()]; // 14
+    luabind::module(L)[bindUI()];      // 15
     guardConstructors(L);
+    guardMetamethods(L);
 }
 
 } // namespace lua

@@ -8,6 +8,8 @@ extern "C" {
 
 #include <luabind/detail/class_registry.hpp>
 
+#include "script/bindings/MetamethodGuards.h"
+
 // Lua's object layout, included last: its macros have plain names (cast,
 // getstr, ...). Only reads go through it (the type and the metatable of a
 // value, raw lookups of string keys, numbers, upvalues); everything that
@@ -67,7 +69,11 @@ enum StateField : int { kSource = 1, kQuiet, kClasses, kCall, kIndex, kNewindex,
 // taking no upvalues), except that an instance given a field __finalize of
 // its own (which luabind calls when it collects the instance) becomes an
 // instance with luabind's metatable (upvalue 2), finaliser included, first.
+// Its self is an instance with either metatable (upvalue 4: the quiet one).
 int quietNewindex(lua_State* L) {
+    if (!argumentHasMetatable(L, 1, lua_topointer(L, lua_upvalueindex(2)),
+                              lua_topointer(L, lua_upvalueindex(4))))
+        return refuseSelf(L, "__newindex", "an instance");
     if (lua_rawequal(L, 2, lua_upvalueindex(3))) {
         lua_pushvalue(L, lua_upvalueindex(2));
         lua_setmetatable(L, 1);
@@ -113,7 +119,9 @@ void pushState(lua_State* L) {
     lua_getfield(L, -1, "__newindex");
     lua_pushvalue(L, -4);
     lua_pushliteral(L, "__finalize");
-    lua_pushcclosure(L, &quietNewindex, 3);
+    lua_pushvalue(L, -4);
+    lua_pushcclosure(L, &quietNewindex, 4);
+    markSelfChecked(L, -1);
     lua_setfield(L, -2, "__newindex");
     lua_rawseti(L, -2, kQuiet);
     lua_newtable(L);
@@ -179,11 +187,21 @@ void replaceUpvalue(lua_State* L, int n, class_id value, lua_CFunction quick) {
 // The upvalues of quickClassCall: the ClassCall, the quiet metatable,
 // "__init", "__finalize", then per quick class the ones of ClassUpvalue.
 constexpr int kMaxClasses = 16;
-enum ClassCallUpvalue : int { kClassCall = 1, kCallMetatable, kInitKey, kCallFinalizeKey, kFirstClass };
+enum ClassCallUpvalue : int {
+    kClassCall = 1,
+    kCallMetatable,
+    kInitKey,
+    kCallFinalizeKey,
+    kFirstClass
+};
 enum ClassUpvalue : int { kClassRep, kClassTable, kClassInit, kClassUpvalues };
 
 struct ClassCall {
     lua_CFunction general; // luabind's __call (it takes no upvalues)
+    // Identities of the C++ and the Lua classes' metatables: a self of
+    // neither is refused.
+    const void* cppClasses;
+    const void* luaClasses;
     int count;
     // The class whose script table is quickClassCall's environment (the last
     // one), so that its new values need no lua_setfenv.
@@ -201,6 +219,8 @@ struct ClassCall {
 int quickClassCall(lua_State* L) {
     const TValue* upvalues = curr_func(L)->c.upvalue - 1; // upvalue n at upvalues + n
     const auto& call = *static_cast<const ClassCall*>(blockOf(upvalues + kClassCall));
+    if (!argumentHasMetatable(L, 1, call.cppClasses, call.luaClasses))
+        return refuseSelf(L, "__call", "a class");
     const int top = static_cast<int>(L->top - L->base);
     const void* called = top > 0 && ttisuserdata(L->base) ? blockOf(L->base) : nullptr;
     for (int i = 0; i < call.count; ++i) {
@@ -236,9 +256,13 @@ void installClassCall(lua_State* L, int classes) {
     const int upvalues = kFirstClass - 1 + count * kClassUpvalues;
     luaL_checkstack(L, upvalues + 4, "quick members");
     lua_rawgeti(L, LUA_REGISTRYINDEX, registry->cpp_class());
+    lua_rawgeti(L, LUA_REGISTRYINDEX, registry->lua_class());
+    const void* luaClasses = lua_topointer(L, -1);
+    lua_pop(L, 1);
     auto* call = static_cast<ClassCall*>(lua_newuserdata(L, sizeof(ClassCall)));
     pushStateField(L, kCall);
-    *call = ClassCall{lua_tocfunction(L, -1), count, count - 1, {}};
+    *call =
+        ClassCall{lua_tocfunction(L, -1), lua_topointer(L, -3), luaClasses, count, count - 1, {}};
     lua_pop(L, 1);
     if (!call->general) luaL_error(L, "quick members: unexpected class metatable");
     pushStateField(L, kQuiet);
@@ -257,6 +281,7 @@ void installClassCall(lua_State* L, int classes) {
         lua_remove(L, -kClassUpvalues - 1);
     }
     lua_pushcclosure(L, &quickClassCall, upvalues);
+    markSelfChecked(L, -1);
     lua_rawgeti(L, classes, count);
     lua_rawgeti(L, -1, kClassTable + 1);
     lua_setfenv(L, -3);
@@ -386,6 +411,8 @@ Found find(lua_State* L, const Front::Property& property, int closure) {
 // from there: a property's getter is called, any other value is the result.
 int frontIndex(lua_State* L) {
     const Front& front = frontOf(L);
+    if (!argumentHasMetatable(L, 1, front.instances, front.quiet))
+        return refuseSelf(L, "__index", "an instance");
     const int property = frontProperty(L, front);
     if (property < 0 || lua_gettop(L) != 2) return front.index(L);
     const Front::Property& hot = front.properties[property];
@@ -411,6 +438,8 @@ int frontIndex(lua_State* L) {
 // that are no properties) goes to luabind's function.
 int frontNewindex(lua_State* L) {
     const Front& front = frontOf(L);
+    if (!argumentHasMetatable(L, 1, front.instances, front.quiet))
+        return refuseSelf(L, "__newindex", "an instance");
     const int property = frontProperty(L, front);
     if (property < 0 || lua_gettop(L) != 3) return front.newindex(L);
     const Front::Property& hot = front.properties[property];
@@ -457,8 +486,12 @@ void installFront(lua_State* L) {
     auto* front = static_cast<Front*>(lua_newuserdata(L, sizeof(Front)));
     lua_rawgeti(L, state, kIndex);
     lua_rawgeti(L, state, kNewindex);
-    *front = Front{lua_tocfunction(L, -2), lua_tocfunction(L, -1), nullptr,
-                   lua_topointer(L, top + 2), count, {}};
+    *front = Front{lua_tocfunction(L, -2),
+                   lua_tocfunction(L, -1),
+                   nullptr,
+                   lua_topointer(L, top + 2),
+                   count,
+                   {}};
     lua_pop(L, 2);
     if (!front->index || !front->newindex) luaL_error(L, "quick members: unexpected metatable");
     lua_rawgeti(L, state, kQuiet);
@@ -485,8 +518,10 @@ void installFront(lua_State* L) {
     for (int i = 0; i < upvalues; ++i)
         lua_pushvalue(L, -upvalues);
     lua_pushcclosure(L, &frontIndex, upvalues);
+    markSelfChecked(L, -1);
     lua_setfield(L, top + 2, "__index");
     lua_pushcclosure(L, &frontNewindex, upvalues);
+    markSelfChecked(L, -1);
     lua_setfield(L, top + 2, "__newindex");
     lua_settop(L, top);
 }
@@ -522,6 +557,10 @@ luabind::detail::object_rep* knownInstanceAt(lua_State* L, int index, const Valu
     if (quiet) *quiet = isQuiet;
     if (!metatable || (!isQuiet && metatable != slots.instancesId)) return nullptr;
     return static_cast<luabind::detail::object_rep*>(blockOf(value));
+}
+
+void pushQuietMetatable(lua_State* L) {
+    pushStateField(L, kQuiet);
 }
 
 int pushValueClass(lua_State* L, class_id id) {

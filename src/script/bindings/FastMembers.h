@@ -113,6 +113,10 @@ private:
 // not registered.
 int pushValueClass(lua_State* L, luabind::detail::class_id id);
 
+// Pushes the quiet metatable of `L`, made first when there is none yet (a
+// Lua error when luabind is not open in `L`).
+void pushQuietMetatable(lua_State* L);
+
 // Calls the upvalue kGeneral with the whole stack; returns its results.
 int callGeneral(lua_State* L);
 

@@ -34,7 +34,8 @@ struct IteratorState {
 };
 
 int destroyIteratorState(lua_State* L) {
-    static_cast<IteratorState*>(lua_touserdata(L, 1))->~IteratorState();
+    // The debug library reaches this finaliser too: only its own state.
+    static_cast<IteratorState*>(luaL_checkudata(L, 1, kIteratorState))->~IteratorState();
     return 0;
 }
 

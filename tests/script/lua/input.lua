@@ -104,6 +104,16 @@ function tests.hook_gets_the_set_and_all_walks_it_in_arrival_order_as_most_deriv
   assert(ran, "the game's onInputEvents did not run")
 end
 
+-- The finaliser of a walk's state, reached through the debug library,
+-- refuses anything but such a state.
+function tests.a_walks_finaliser_refuses_a_foreign_value()
+  game_with_hook(function(g, events) collect(events) end) -- the first walk makes the metatable
+  queue_event("key", {})
+  run_frames(1, FRAME)
+  local metatable = debug.getregistry()["zv.InputEventSet.iterator"]
+  expect_error(function() metatable.__gc(newproxy(false)) end, "zv.InputEventSet.iterator expected")
+end
+
 function tests.each_read_of_all_starts_a_new_walk()
   local counts = {}
   game_with_hook(function(g, events)

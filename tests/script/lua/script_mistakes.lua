@@ -47,6 +47,52 @@ function tests.every_constructor_refuses_anything_but_a_new_instance_of_its_clas
   if count < 40 then error("only " .. count .. " constructors found") end
 end
 
+-- Through the debug library a script reaches the metamethods of instances,
+-- quick values and classes, and can call each with
+-- anything: each refuses a self that is not its own kind of value with a
+-- Lua error (the operators no class defines keep their own message), and
+-- the values they belong to work as before.
+function tests.every_metamethod_refuses_a_foreign_self()
+  local actor = ActorBase()
+  local kinds = {
+    { "an instance", debug.getmetatable(actor) },
+    { "an instance", debug.getmetatable(v3f(1, 2, 3)) },
+    { "a class", debug.getmetatable(ActorBase) },
+  }
+  local operators = {}
+  for _, name in ipairs({ "__add", "__sub", "__mul", "__div", "__mod", "__pow", "__lt", "__le",
+                          "__call", "__unm", "__concat", "__len" }) do
+    operators[name] = true
+  end
+  local foreign = { {}, newproxy(false), newproxy(true), 1, "text", print }
+  local count = 0
+  for _, kind in ipairs(kinds) do
+    assert(type(kind[2]) == "table", kind[1] .. ": no metatable")
+    for name, metamethod in pairs(kind[2]) do
+      if type(name) == "string" and name:sub(1, 2) == "__" and type(metamethod) == "function" then
+        local expected = name .. ": argument 1 must be " .. kind[1]
+        if kind[1] == "an instance" and operators[name] then expected = "operator" end
+        for _, value in ipairs(foreign) do
+          count = count + 1
+          expect_error(function() return metamethod(value, value, value) end, expected)
+        end
+      end
+    end
+  end
+  if count < 100 then error("only " .. count .. " calls made") end
+  expect_error(function() return debug.getmetatable(actor).__index({}, "location") end,
+               "__index: argument 1 must be an instance (got table)")
+  expect_error(function() debug.getmetatable(actor).__gc(newproxy(false)) end,
+               "__gc: argument 1 must be an instance (got userdata)")
+  actor.location = v3f(1, 2, 3)
+  local v = actor.location
+  v.x = 4
+  expect_eq(v.x + actor.location.y, 6)
+  expect_eq(v == v3f(4, 2, 3), true, "quick values compare")
+  expect_eq(tostring(actor):find("ActorBase") ~= nil, true, "tostring")
+  expect_eq(ActorBase.fast_cast(actor) == actor, true, "a static function")
+end
+
 function tests.a_constructor_called_again_leaves_the_instance_as_it_was()
   local actor = ProbeActor()
   actor.location = v3f(1, 2, 3)
