@@ -66,7 +66,31 @@ std::vector<bombs::Bomb> textureCases() {
     const auto jpeg = [] {
         return test::encodeJPEG(8192, 8192, 3, bombs::Bytes(size_t(8192) * 8192 * 3, 90), 90);
     };
+    // What the driver keeps counts: four bytes an RGB texel; an interlaced
+    // PNG is held whole beside the driver's copy.
+    const auto rgbPNG = [](int rows) { return [rows] { return bombs::flatPNG(16384, rows, 3); }; };
+    const auto interlacedPNG = [](int rows) {
+        return [rows] { return bombs::flatPNG(8192, rows, 4, true); };
+    };
+    const auto colourJPEGClaiming = [](uint16_t rows) {
+        return [rows] {
+            return bombs::jpegClaiming(test::encodeJPEG(16, 16, 3, bombs::Bytes(768, 60), 90),
+                                       16384, rows);
+        };
+    };
     return {
+        {"texture png rgb 16384x4096", true, rgbPNG(4096), streamed(ImageFileType::PNG), context},
+        {"texture png rgb 16384x4097", false, rgbPNG(4097), streamed(ImageFileType::PNG), context},
+        {"texture png rgb 16384x5461 (was taken)", false, rgbPNG(5461),
+         streamed(ImageFileType::PNG), context},
+        {"texture jpeg colour claiming 16384x4097", false, colourJPEGClaiming(4097),
+         streamed(ImageFileType::JPEG), context},
+        {"texture png adam7 rgba 8192x4096", true, interlacedPNG(4096),
+         streamed(ImageFileType::PNG), context},
+        {"texture png adam7 rgba 8192x4097", false, interlacedPNG(4097),
+         streamed(ImageFileType::PNG), context},
+        {"texture png adam7 rgba 8192x8192 (was taken)", false, interlacedPNG(8192),
+         streamed(ImageFileType::PNG), context},
         {"texture png 8192x8192 rgba, in bands", true, png, streamed(ImageFileType::PNG), context},
         {"texture png 8192x8192 rgba, whole", true, png, whole(ImageFileType::PNG), context},
         {"texture jpeg 8192x8192 rgb, in bands", true, jpeg, streamed(ImageFileType::JPEG),

@@ -3,13 +3,18 @@
 // plays it through the file layer, pumped from the "main loop", with seeks,
 // looping, pauses and a song change. The first byte picks the kind of thing
 // at the song's path (a regular file holding the rest of the input, a FIFO
-// nobody writes to, a folder, a link to a device) and the operations.
-// Nothing may crash, hang or allocate beyond the player's bounds.
+// nobody writes to, a folder, a link to a device) and the operations; one
+// of them puts a sparse hole of 1 GiB of zeros into a regular file, before
+// its last Ogg page (or in its middle), as an interrupted download leaves
+// it. Nothing may crash, hang, read through the hole or allocate beyond the
+// player's bounds.
 //
 // libsndfile leaks a little when an Ogg file fails to open; those leaks
 // (inside libsndfile and the Vorbis and Ogg libraries) are suppressed for
 // this target only.
 
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
@@ -55,6 +60,22 @@ engine::Audio& audio() {
     return *front;
 }
 
+// Rewrites the file at `path` (`size` bytes of `data`) with a hole of zeros
+// before the last "OggS" in it, or in its middle when there is none.
+void punchHole(const std::string& path, const uint8_t* data, size_t size) {
+    size_t cut = size / 2;
+    for (size_t i = 1; i + 4 <= size; ++i)
+        if (data[i] == 'O' && data[i + 1] == 'g' && data[i + 2] == 'g' && data[i + 3] == 'S')
+            cut = i;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    check(fd >= 0);
+    const off_t hole = off_t(1) << 30;
+    check(::write(fd, data, cut) == ssize_t(cut));
+    check(::ftruncate(fd, off_t(cut) + hole) == 0);
+    check(::pwrite(fd, data + cut, size - cut, off_t(cut) + hole) == ssize_t(size - cut));
+    ::close(fd);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -81,6 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fs::create_directories(folder() + "/music");
     const std::string path = folder() + "/music/song.wav";
     fuzzsupport::makePathOfKind(path, kind, data + 1, size - 1);
+    if ((ops & 16) && kind < 5 && size > 2) punchHole(path, data + 1, size - 1);
     engine::Audio& front = audio();
     engine::Files::get().setResourceFolder(folder());
     engine::Files::get().loadManifest("manifest.json");

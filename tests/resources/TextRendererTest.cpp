@@ -24,6 +24,7 @@
 #include "resources/Files.h"
 #include "resources/Image.h"
 #include "resources/TextRenderer.h"
+#include "support/InputBombs.h"
 
 namespace {
 
@@ -689,50 +690,11 @@ TEST_F(TextRendering, FontDataThatCannotBeUsedFailsSilently) {
     EXPECT_TRUE(m_log.empty());
 }
 
-// `font`, a TrueType font, in a WOFF container with its tables stored as
-// they are (a table may be stored uncompressed).
-Bytes woffOf(const Bytes& font) {
-    const auto get = [&](size_t at, int n) {
-        uint32_t v = 0;
-        for (int i = 0; i < n; ++i)
-            v = v << 8 | font[at + size_t(i)];
-        return v;
-    };
-    const auto put = [](Bytes& out, size_t at, uint32_t v, int n) {
-        for (int i = 0; i < n; ++i)
-            out[at + size_t(i)] = uint8_t(v >> (8 * (n - 1 - i)));
-    };
-    const uint32_t tables = get(4, 2);
-    Bytes out(44 + 20 * size_t(tables), 0);
-    uint32_t sfntSize = 12 + 16 * tables;
-    for (uint32_t t = 0; t < tables; ++t) {
-        const size_t record = 12 + 16 * size_t(t);
-        const uint32_t offset = get(record + 8, 4);
-        const uint32_t length = get(record + 12, 4);
-        const size_t entry = 44 + 20 * size_t(t);
-        put(out, entry, get(record, 4), 4); // tag
-        put(out, entry + 4, uint32_t(out.size()), 4);
-        put(out, entry + 8, length, 4);  // stored
-        put(out, entry + 12, length, 4); // as it is
-        put(out, entry + 16, get(record + 4, 4), 4);
-        out.insert(out.end(), font.begin() + long(offset), font.begin() + long(offset + length));
-        out.resize((out.size() + 3) & ~size_t(3), 0);
-        sfntSize += (length + 3) & ~3u;
-    }
-    put(out, 0, 0x774F4646, 4); // "wOFF"
-    put(out, 4, get(0, 4), 4);
-    put(out, 8, uint32_t(out.size()), 4);
-    put(out, 12, tables, 2);
-    put(out, 16, sfntSize, 4);
-    put(out, 20, 1, 2);
-    return out;
-}
-
 // FreeType inflates a compressed font whole when it opens it, to a size
 // its header alone decides: such a font is refused before FreeType sees it,
 // with a line in the log (the font inside it loads as a plain file).
 TEST_F(TextRendering, CompressedFontContainersAreRefused) {
-    writeFont("Woff", woffOf(m_font));
+    writeFont("Woff", bombs::woffOf(m_font));
     writeFont("Woff2", Bytes{'w', 'O', 'F', '2', 0, 1, 0, 0});
     writeFont("Gzip", Bytes{0x1F, 0x8B, 8, 0, 0, 0, 0, 0});
     publish();

@@ -5,23 +5,30 @@
 // (bench/input_bounds_bench) loads each in a fresh process and prints its
 // time and peak memory.
 
+#include <fcntl.h>
 #include <png.h>
+#include <unistd.h>
 
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "resources/Files.h"
+#include "resources/FontFaces.h"
 #include "resources/Image.h"
 #include "resources/Manifest.h"
 #include "resources/ObjReader.h"
 #include "resources/SpriteSheet.h"
 #include "support/Bomb.h"
 #include "support/ImageWriter.h"
+#include "support/TempFolder.h"
 
 namespace bombs {
 
@@ -76,20 +83,23 @@ inline void flushPNG(png_structp) {}
 // Writes `height` copies of `row`; only plain data in this frame (libpng
 // leaves it by longjmp on error).
 inline bool writeFlatRows(png_structp png, png_infop info, uint32_t width, uint32_t height,
-                          int colorType, png_bytep row) {
+                          int colorType, png_bytep row, bool interlaced) {
     if (setjmp(png_jmpbuf(png))) return false;
-    png_set_IHDR(png, info, width, height, 8, colorType, PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, width, height, 8, colorType,
+                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    for (uint32_t y = 0; y < height; ++y)
-        png_write_row(png, row);
+    const int passes = interlaced ? png_set_interlace_handling(png) : 1;
+    for (int pass = 0; pass < passes; ++pass)
+        for (uint32_t y = 0; y < height; ++y)
+            png_write_row(png, row);
     png_write_end(png, info);
     return true;
 }
 
 // A flat picture `width` x `height` at `channels` as a PNG, written a row at
-// a time (the picture is never in memory).
-inline Bytes flatPNG(int width, int height, int channels) {
+// a time (the picture is never in memory), Adam7 when `interlaced`.
+inline Bytes flatPNG(int width, int height, int channels, bool interlaced = false) {
     static const int kColorTypes[] = {PNG_COLOR_TYPE_GRAY, PNG_COLOR_TYPE_GRAY_ALPHA,
                                       PNG_COLOR_TYPE_RGB, PNG_COLOR_TYPE_RGB_ALPHA};
     Bytes out;
@@ -99,7 +109,7 @@ inline Bytes flatPNG(int width, int height, int channels) {
     if (info) {
         png_set_write_fn(png, &out, appendPNG, flushPNG);
         if (!writeFlatRows(png, info, uint32_t(width), uint32_t(height), kColorTypes[channels - 1],
-                           row.data()))
+                           row.data(), interlaced))
             out.clear();
     }
     png_destroy_write_struct(&png, &info);
@@ -301,6 +311,116 @@ inline bool loadManifest(const Bytes& bytes) {
     return manifest.parse(std::string(bytes.begin(), bytes.end()));
 }
 
+// ---- bundle folders ----
+
+// Makes (or, with `remove`, takes down) `depth` folders "d" nested inside
+// the folder `at` with a file "x.png" in the deepest, a level at a time:
+// the whole path may be longer than the system takes.
+inline void nestedFolders(int at, int depth, bool remove) {
+    if (depth == 0) {
+        if (remove) {
+            unlinkat(at, "x.png", 0);
+        } else {
+            const int file = openat(at, "x.png", O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+            if (file >= 0) ::close(file);
+        }
+        return;
+    }
+    if (!remove) mkdirat(at, "d", 0700);
+    const int next = openat(at, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (next < 0) return;
+    nestedFolders(next, depth - 1, remove);
+    ::close(next);
+    if (remove) unlinkat(at, "d", AT_REMOVEDIR);
+}
+
+// A bundle whose scheme "b" holds a picture `depth` folders down (the text
+// of the number); served or not.
+inline bool loadAtDepth(const Bytes& bytes) {
+    const int depth = std::stoi(std::string(bytes.begin(), bytes.end()));
+    const zvtest::TempFolder root;
+    std::filesystem::create_directories(root.file("b"));
+    root.write("manifest.json", R"({"schemes":[{"scheme":"b","path":"b","mode":"r"}]})");
+    const int scheme = ::open(root.file("b").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (scheme < 0) return false;
+    nestedFolders(scheme, depth, false);
+    std::string relative;
+    for (int i = 0; i < depth; ++i)
+        relative += "d/";
+    engine::Files& files = engine::Files::get();
+    files.setResourceFolder(root.path());
+    files.loadManifest("manifest.json");
+    const bool served = files.getFile(engine::URI("b", relative + "x.png")) != nullptr;
+    files.setResourceFolder("");
+    nestedFolders(scheme, depth, true);
+    ::close(scheme);
+    return served;
+}
+
+// ---- fonts ----
+
+// `font`, a TrueType font, in a WOFF container with its tables stored as
+// they are (a table may be stored uncompressed).
+inline Bytes woffOf(const Bytes& font) {
+    const auto get = [&](size_t at, int n) {
+        uint32_t v = 0;
+        for (int i = 0; i < n; ++i)
+            v = v << 8 | font[at + size_t(i)];
+        return v;
+    };
+    const auto put = [](Bytes& out, size_t at, uint32_t v, int n) {
+        for (int i = 0; i < n; ++i)
+            out[at + size_t(i)] = uint8_t(v >> (8 * (n - 1 - i)));
+    };
+    const uint32_t tables = get(4, 2);
+    Bytes out(44 + 20 * size_t(tables), 0);
+    uint32_t sfntSize = 12 + 16 * tables;
+    for (uint32_t t = 0; t < tables; ++t) {
+        const size_t record = 12 + 16 * size_t(t);
+        const uint32_t offset = get(record + 8, 4);
+        const uint32_t length = get(record + 12, 4);
+        const size_t entry = 44 + 20 * size_t(t);
+        put(out, entry, get(record, 4), 4); // tag
+        put(out, entry + 4, uint32_t(out.size()), 4);
+        put(out, entry + 8, length, 4);  // stored
+        put(out, entry + 12, length, 4); // as it is
+        put(out, entry + 16, get(record + 4, 4), 4);
+        out.insert(out.end(), font.begin() + long(offset), font.begin() + long(offset + length));
+        out.resize((out.size() + 3) & ~size_t(3), 0);
+        sfntSize += (length + 3) & ~3u;
+    }
+    put(out, 0, 0x774F4646, 4); // "wOFF"
+    put(out, 4, get(0, 4), 4);
+    put(out, 8, uint32_t(out.size()), 4);
+    put(out, 12, tables, 2);
+    put(out, 16, sfntSize, 4);
+    put(out, 20, 1, 2);
+    return out;
+}
+
+// The bundle's font.
+inline Bytes bundledFont() {
+    std::ifstream in(ZV_DEFAULT_FONT_SOURCE, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A font file loaded the way the text renderer loads it; selected or not.
+inline bool loadFont(const Bytes& bytes) {
+    // A name of its own each time: a face stays open under its name.
+    static int loads = 0;
+    const std::string name = "f" + std::to_string(++loads);
+    const zvtest::TempFolder root;
+    std::filesystem::create_directories(root.file("fonts"));
+    root.write("fonts/" + name, std::string(bytes.begin(), bytes.end()));
+    root.write("manifest.json", R"({"schemes":[{"scheme":"font","path":"fonts","mode":"r"}]})");
+    engine::Files& files = engine::Files::get();
+    files.setResourceFolder(root.path());
+    files.loadManifest("manifest.json");
+    const bool selected = engine::FontFaces::get().select(engine::URI("font", name));
+    files.setResourceFolder("");
+    return selected;
+}
+
 // ---- the table ----
 
 inline std::vector<Bomb> resourceBombs() {
@@ -365,6 +485,13 @@ inline std::vector<Bomb> resourceBombs() {
          [] { return bytesOf(manifestText(nested(Files::Manifest::kMaxDepth), 0)); }, loadManifest},
         {"manifest widest array", true,
          [=] { return bytesOf(manifestText(wideArray(manifestTextCap - 200), 0)); }, loadManifest},
+        {"bundle folders deepest", true,
+         [] { return bytesOf(std::to_string(Files::kMaxFolderDepth)); }, loadAtDepth},
+        {"bundle folders deepest + 1", false,
+         [] { return bytesOf(std::to_string(Files::kMaxFolderDepth + 1)); }, loadAtDepth},
+        {"bundle folders 2000 deep", false, [] { return bytesOf("2000"); }, loadAtDepth},
+        {"font truetype", true, bundledFont, loadFont},
+        {"font in a woff container", false, [] { return woffOf(bundledFont()); }, loadFont},
     };
 }
 

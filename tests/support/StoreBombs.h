@@ -3,12 +3,15 @@
 // shape of InputBombs.h: the largest input each bound allows and one more.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "sound/SndfileMemory.h"
 #include "sound/SoundDecoder.h"
 #include "support/Bomb.h"
+#include "support/SoundFiles.h"
+#include "support/TempFolder.h"
 #include "system/PlistXml.h"
 
 namespace bombs {
@@ -78,6 +81,25 @@ inline Bytes wav(uint32_t rate, uint32_t frames) {
     return out;
 }
 
+// Half a second of Ogg Opus with `zeros` zero bytes before its last page,
+// as an interrupted download leaves it (its length is read from that page).
+inline Bytes opusWithZeros(size_t zeros) {
+    const zvtest::TempFolder folder;
+    zvtest::ToneSpec tone;
+    tone.seconds = 0.5;
+    tone.rate = 48000;
+    tone.format = SF_FORMAT_OGG | SF_FORMAT_OPUS;
+    if (!zvtest::writeTone(folder.file("t.opus"), tone)) return Bytes();
+    const std::optional<std::string> text = folder.read("t.opus");
+    if (!text) return Bytes();
+    const size_t last = text->rfind("OggS");
+    if (last == std::string::npos || last == 0) return Bytes();
+    Bytes out(text->begin(), text->begin() + long(last));
+    out.resize(out.size() + zeros, 0);
+    out.insert(out.end(), text->begin() + long(last), text->end());
+    return out;
+}
+
 inline bool loadSound(const Bytes& bytes) {
     platform::DecodedSound sound;
     return platform::decodeSound(bytes, sound);
@@ -107,6 +129,14 @@ inline std::vector<Bomb> storeAndSoundBombs() {
          loadSound},
         {"sound largest decoded", true, [=] { return wav(44100, capFrames); }, loadSound},
         {"sound largest decoded + 1 frame", false, [=] { return wav(44100, capFrames + 1); },
+         loadSound},
+        // The zeros are read while the budget lasts: its base, and a little
+        // for the frames decoded before them.
+        {"sound zeros before its last page, within the read budget", true,
+         [] { return opusWithZeros(size_t(platform::kReadBaseBytes) - (size_t(1) << 20)); },
+         loadSound},
+        {"sound zeros before its last page, past the read budget", false,
+         [] { return opusWithZeros(size_t(platform::kReadBaseBytes) + (size_t(2) << 20)); },
          loadSound},
     };
 }
