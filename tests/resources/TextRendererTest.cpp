@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <ft2build.h>
 #include <unistd.h>
+#include FT_FREETYPE_H
 
 #include <algorithm>
 #include <cmath>
@@ -25,6 +28,20 @@
 #include "resources/Image.h"
 #include "resources/TextRenderer.h"
 #include "support/InputBombs.h"
+
+// Every face FreeType opens from memory in this program is counted on its
+// way to FreeType (this definition comes before the library's).
+namespace {
+int g_memoryFacesOpened = 0;
+}
+
+extern "C" FT_Error FT_New_Memory_Face(FT_Library library, const FT_Byte* base, FT_Long size,
+                                       FT_Long index, FT_Face* face) {
+    using Open = FT_Error (*)(FT_Library, const FT_Byte*, FT_Long, FT_Long, FT_Face*);
+    static const Open open = reinterpret_cast<Open>(dlsym(RTLD_NEXT, "FT_New_Memory_Face"));
+    ++g_memoryFacesOpened;
+    return open(library, base, size, index, face);
+}
 
 namespace {
 
@@ -726,6 +743,20 @@ TEST_F(TextRendering, EmptyFontDataNeverOpensAFileNamedLikeTheURI) {
     fs::current_path(previous);
     EXPECT_FALSE(rendered);
     EXPECT_TRUE(sameImage(out, sentinel()));
+}
+
+// A font is opened by FreeType once when its face loads (its metrics are
+// read from the engine's face), and not again while the face stays open.
+TEST_F(TextRendering, AFontIsOpenedOnce) {
+    writeFont("Once", m_font);
+    publish();
+    TextFormat f = style(14);
+    f.font(URI("font://Once"));
+    const int before = g_memoryFacesOpened;
+    Image out;
+    EXPECT_TRUE(engine::renderText(out, "Hello", f));
+    EXPECT_TRUE(engine::renderText(out, "again", f));
+    EXPECT_EQ(g_memoryFacesOpened - before, 1);
 }
 
 TEST_F(TextRendering, LoadedFaceKeepsServingWhileOlderFacesAreClosed) {
