@@ -2,10 +2,13 @@
 // file in a scratch resource folder, served by the file layer from a
 // read-only scheme, and is loaded the way the game loads it. The first byte
 // picks the loader (picture by URI as PNG or JPEG, sprite sheet, font, file
-// digest, stream) and the kind of thing at the path: a regular file, a
-// FIFO, a folder, or a link to a device. Nothing may crash, hang or read
-// past the loaders' bounds.
+// digest, stream), the kind of thing at the path: a regular file, a
+// FIFO, a folder, or a link to a device, and how many folders down it lies
+// (up to one past the listing's depth bound, where it is not served).
+// Nothing may crash, hang or read past the loaders' bounds.
 
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -35,6 +38,10 @@ void check(bool condition) {
     if (!condition) std::abort();
 }
 
+// How many folders down the file lies, by the first byte's top two bits:
+// none, one, the listing's depth bound, and one past it.
+const int kDepths[] = {0, 1, engine::Files::kMaxFolderDepth, engine::Files::kMaxFolderDepth + 1};
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -59,18 +66,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     const int loader = data[0] % 8;
     const int kind = (data[0] >> 3) % fuzzsupport::kPathKinds;
+    const int depth = kDepths[data[0] >> 6];
     static const char* const kNames[] = {"x.png", "x.jpg", "x.png.animation", "x.font",
                                          "x.bin", "x.bin", "x.obj",           "x.jpg"};
-    const std::string path = root() + "/assets/" + kNames[loader];
+    std::string folders;
+    for (int i = 0; i < depth; ++i)
+        folders += "d/";
+    const std::string relative = folders + kNames[loader];
+    const std::string path = root() + "/assets/" + relative;
     std::error_code ignored;
     fs::remove_all(root() + "/assets", ignored);
-    fs::create_directories(root() + "/assets");
+    fs::create_directories(root() + "/assets/" + folders);
     fuzzsupport::makePathOfKind(path, kind, data + 1, size - 1);
     engine::Files& files = engine::Files::get();
     files.setResourceFolder(root());
-    files.loadManifest("manifest.json");
+    {
+        // A folder past the depth bound is named on stderr at every load.
+        const int saved = dup(2);
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        dup2(null, 2);
+        files.loadManifest("manifest.json");
+        dup2(saved, 2);
+        ::close(null);
+        ::close(saved);
+    }
 
-    const engine::URI uri(std::string("a://") + kNames[loader]);
+    const engine::URI uri("a", relative);
+    if (depth > engine::Files::kMaxFolderDepth) check(files.getFile(uri) == nullptr);
     switch (loader) {
     case 0:
     case 1:
