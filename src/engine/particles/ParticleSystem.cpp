@@ -141,6 +141,18 @@ void ParticleSystem::setMaxParticles(double count) {
                     m_maxParticles * kVerticesPerParticle);
 }
 
+bool ParticleSystem::addScaleRange(const Vector2<float>& range) {
+    if (m_scaleRanges.size() >= kCurveKeyLimit) return false;
+    m_scaleRanges.push_back(range);
+    return true;
+}
+
+bool ParticleSystem::addColorRange(const Color<float>& color) {
+    if (m_colorRanges.size() >= kCurveKeyLimit) return false;
+    m_colorRanges.push_back(color);
+    return true;
+}
+
 void ParticleSystem::setLifetime(float seconds) {
     m_lifetime = seconds;
     m_remainingLifetime = seconds;

@@ -58,6 +58,10 @@ public:
     // beyond it is dropped, but its random draws are made all the same, so
     // the sequence of draws does not depend on the bound.
     static constexpr size_t kLiveParticlesLimit = kMaxParticlesLimit;
+    // Most keys of each curve. Every new particle copies its curves whole,
+    // and the pool keeps a particle's key storage for good, so the tables
+    // are bounded like the counts above; an effect uses a handful of keys.
+    static constexpr size_t kCurveKeyLimit = 16;
     // Degrees to radians as the particle math uses it.
     static constexpr float kDegreesToRadians = 0.017453294f;
 
@@ -114,10 +118,11 @@ public:
 
     // Key tables of the scale and colour curves of particles born from now
     // on. A scale key is a (min, max) range drawn per particle; a colour key
-    // is a fixed colour.
-    void addScaleRange(const Vector2<float>& range) { m_scaleRanges.push_back(range); }
+    // is a fixed colour. Each table holds at most kCurveKeyLimit keys: an
+    // add to a full table changes nothing and says false.
+    bool addScaleRange(const Vector2<float>& range);
     void clearScaleRanges() { m_scaleRanges.clear(); }
-    void addColorRange(const Color<float>& color) { m_colorRanges.push_back(color); }
+    bool addColorRange(const Color<float>& color);
     void clearColorRanges() { m_colorRanges.clear(); }
     const std::vector<Vector2<float>>& getScaleRanges() const { return m_scaleRanges; }
     const std::vector<Color<float>>& getColorRanges() const { return m_colorRanges; }

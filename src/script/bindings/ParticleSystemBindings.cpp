@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <string>
 
 #include "engine/particles/ParticleSystem.h"
 #include "script/BindClass.h"
@@ -40,6 +41,21 @@ void writeRange(ParticleSystem& system, const V& value) {
     system.*Member = value;
 }
 
+// The key tables are bounded (ParticleSystem::kCurveKeyLimit): an add to a
+// full table is the script's mistake, a Lua error.
+void addScaleRange(ParticleSystem& system, const V2& range) {
+    if (!system.addScaleRange(range))
+        throw std::length_error("ParticleSystem.addScaleRange: at most " +
+                                std::to_string(ParticleSystem::kCurveKeyLimit) +
+                                " scale ranges (clearScaleRanges empties them)");
+}
+void addColorRange(ParticleSystem& system, const Color<float>& color) {
+    if (!system.addColorRange(color))
+        throw std::length_error("ParticleSystem.addColorRange: at most " +
+                                std::to_string(ParticleSystem::kCurveKeyLimit) +
+                                " colour ranges (clearColorRanges empties them)");
+}
+
 } // namespace
 
 luabind::scope bindParticleSystem() {
@@ -76,9 +92,9 @@ luabind::scope bindParticleSystem() {
                   &writeRange<V2, &ParticleSystem::cone_angle_range>)
         .def_readwrite("follow_system", &ParticleSystem::follow_system)
         .def("clearScaleRanges", &ParticleSystem::clearScaleRanges)
-        .def("addScaleRange", &ParticleSystem::addScaleRange)
+        .def("addScaleRange", &addScaleRange)
         .def("clearColorRanges", &ParticleSystem::clearColorRanges)
-        .def("addColorRange", &ParticleSystem::addColorRange);
+        .def("addColorRange", &addColorRange);
 }
 
 } // namespace lua

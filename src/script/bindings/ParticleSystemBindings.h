@@ -7,7 +7,8 @@
 // initial_rotation_range (degrees), rotation_speed_range (degrees per
 // second), cone_angle_range (degrees), follow_system; methods
 // clearScaleRanges, addScaleRange(v2f), clearColorRanges,
-// addColorRange(colorf); and fast_cast / exact_cast.
+// addColorRange(colorf); and fast_cast / exact_cast. An add to a key table
+// that holds ParticleSystem::kCurveKeyLimit keys raises a Lua error.
 //
 // Vector properties are copies: write the whole value back to change one.
 // max_particles takes a whole number of particles (truncated toward 0):

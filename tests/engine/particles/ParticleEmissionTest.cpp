@@ -260,6 +260,38 @@ TEST_F(ParticleEmission, InitializeSetsItsDefaultsOverTheScriptsButKeepsRanges) 
     EXPECT_EQ(system->getScaleRanges().size(), 1u);
 }
 
+// Every new particle copies both key tables whole, so they are bounded: a
+// script that keeps adding keys frame after frame leaves the keys its
+// particles hold (the memory they take) as they were once the tables filled.
+TEST_F(ParticleEmission, KeyTablesAreBoundedSoParticlesHoldBoundedCurves) {
+    ParticleSystem* system = spawnSystem();
+    system->particles_per_spawn_range = Vector2<int>(20, 20);
+    system->lifetime_range = Vector2<float>(1.0f, 1.0f);
+    const auto keysHeld = [system] {
+        size_t keys = 0;
+        for (int i = 0; i < system->getNumParticles(); ++i)
+            keys += system->getParticle(i)->scale_keys.size() +
+                    system->getParticle(i)->color_keys.size();
+        return keys;
+    };
+    size_t refused = 0;
+    size_t early = 0;
+    for (int frame = 1; frame <= 300; ++frame) {
+        for (int i = 0; i < 50; ++i) {
+            refused += system->addScaleRange(Vector2<float>(1.0f, 2.0f)) ? 0 : 1;
+            refused += system->addColorRange(Color<float>(1.0f, 0.0f, 0.0f, 1.0f)) ? 0 : 1;
+        }
+        system->tick(0.1f);
+        if (frame == 30) early = keysHeld();
+    }
+    const size_t late = keysHeld();
+    EXPECT_EQ(system->getScaleRanges().size(), ParticleSystem::kCurveKeyLimit);
+    EXPECT_EQ(system->getColorRanges().size(), ParticleSystem::kCurveKeyLimit);
+    EXPECT_EQ(refused, 300 * 100 - 2 * ParticleSystem::kCurveKeyLimit);
+    ASSERT_GT(early, 0u);
+    EXPECT_LT(late, early * 3 / 2) << "keys held after 30 frames: " << early;
+}
+
 TEST_F(ParticleEmission, KeyTableChangesReachOnlyParticlesBornAfterwards) {
     ParticleSystem* system = spawnSystem();
     system->addScaleRange(Vector2<float>(2.0f, 2.0f));
@@ -359,7 +391,8 @@ TEST_F(ParticleEmission, LiveParticlesStopAtTheLimitWithTheSameRandomDraws) {
     EXPECT_EQ(full->getNumParticles(), kLimit);
     EXPECT_EQ(nextAfterFull, nextAfterFresh);
     ASSERT_EQ(log.size(), 1u);
-    EXPECT_EQ(log[0], "ParticleSystem: 4096 particles dropped at the limit of 65536 live particles");
+    EXPECT_EQ(log[0],
+              "ParticleSystem: 4096 particles dropped at the limit of 65536 live particles");
     // The oldest particle goes on ageing (from the tick after its birth on).
     EXPECT_NEAR(full->getParticle(0)->remaining, 100.0f - 16 * 0.01f, 1e-3f);
 }

@@ -83,6 +83,24 @@ function tests.ranges_are_copies_kept_as_given()
   system:clearColorRanges()
 end
 
+-- Each key table takes 16 keys; one more is the script's mistake, and
+-- emptying the table makes room again.
+function tests.key_tables_refuse_a_key_past_sixteen()
+  local system = ParticleSystem()
+  for i = 1, 16 do
+    system:addScaleRange(v2f(i, i))
+    system:addColorRange(colorf(1, 1, 1, i / 16))
+  end
+  expect_error(function() system:addScaleRange(v2f(0, 0)) end,
+               "ParticleSystem.addScaleRange: at most 16 scale ranges")
+  expect_error(function() system:addColorRange(colorf(0, 0, 0, 0)) end,
+               "ParticleSystem.addColorRange: at most 16 colour ranges")
+  system:clearScaleRanges()
+  system:clearColorRanges()
+  system:addScaleRange(v2f(1, 1))
+  system:addColorRange(colorf(1, 1, 1, 1))
+end
+
 function tests.an_explosion_emits_then_destroys_itself()
   local system = spawned_system()
   local destroyed = false
