@@ -19,6 +19,7 @@ extern "C" {
 #include "engine/DebugLog.h"
 #include "engine/DeferredDeletion.h"
 #include "resources/Files.h"
+#include "script/CollectorRecovery.h"
 #include "script/EvtModule.h"
 #include "script/InstanceOperators.h"
 #include "script/JsonModule.h"
@@ -457,6 +458,7 @@ int callProtected(lua_State* L, Handler handler, ProtectedBody body, void* data,
     lua_insert(L, top + 4);
     const int status = lua_pcall(L, arguments + 2, 0, top + 1);
     lua_settop(L, top);
+    resumeStalledCollector(L);
     return status;
 }
 

@@ -46,7 +46,8 @@ protected:
     }
     std::string text(const char* expression) {
         EXPECT_EQ(run(std::string("result = ") + expression), "");
-        if (run("if type(result) == 'boolean' then result = tostring(result) end") != "") return "(error)";
+        if (run("if type(result) == 'boolean' then result = tostring(result) end") != "")
+            return "(error)";
         lua_getglobal(L, "result");
         size_t length = 0;
         const char* bytes = lua_tolstring(L, -1, &length);
@@ -93,7 +94,8 @@ TEST_F(NetBindingTest, NamespaceHoldsEveryEntryWithItsFixedTexts) {
 }
 
 TEST_F(NetBindingTest, ArgumentErrors) {
-    EXPECT_NE(run("net.ServiceFinder.new():find('x', 'chat', '', 0)").find("function expected, got string"),
+    EXPECT_NE(run("net.ServiceFinder.new():find('x', 'chat', '', 0)")
+                  .find("function expected, got string"),
               std::string::npos);
     EXPECT_NE(run("net.ServiceFinder.new():find(nil, 'chat', '', 0)").find("function"),
               std::string::npos);
@@ -196,7 +198,7 @@ TEST_F(NetBindingTest, KeptSearchIsResolvedLaterAndQuitEndsTheBrowse) {
     )lua"),
               "");
     EXPECT_FALSE(fake.last(FakeDnsSd::Browse)->queue.empty()); // beta never delivered
-    EXPECT_TRUE(fake.last(FakeDnsSd::Browse)->freed);           // quit ended the browse
+    EXPECT_TRUE(fake.last(FakeDnsSd::Browse)->freed);          // quit ended the browse
     ASSERT_EQ(run(R"lua(
         finder = nil
         collectgarbage() collectgarbage()
@@ -215,10 +217,12 @@ TEST_F(NetBindingTest, ScriptErrorInTheFoundFunctionIsReportedAndTheBrowseGoesOn
         op.queue.push_back(FakeDnsSd::browseEntry(kDnsSdAdd, "beta"));
     };
     std::vector<std::string> errors;
-    lua::EventPublisher previous = lua::setEventPublisher([&](const char* event, const void* payload) {
-        if (std::string(event) == "onLuaError") errors.push_back(static_cast<const char*>(payload));
-        return true;
-    });
+    lua::EventPublisher previous =
+        lua::setEventPublisher([&](const char* event, const void* payload) {
+            if (std::string(event) == "onLuaError")
+                errors.push_back(static_cast<const char*>(payload));
+            return true;
+        });
     EXPECT_EQ(run(R"lua(
         names = {}
         finder = net.ServiceFinder.new()
@@ -243,10 +247,12 @@ TEST_F(NetBindingTest, FinderPolledFromACoroutineCallsItsFoundFunction) {
         op.queue.push_back(FakeDnsSd::browseEntry(kDnsSdAdd, "gamma"));
     };
     std::vector<std::string> errors;
-    lua::EventPublisher previous = lua::setEventPublisher([&](const char* event, const void* payload) {
-        if (std::string(event) == "onLuaError") errors.push_back(static_cast<const char*>(payload));
-        return true;
-    });
+    lua::EventPublisher previous =
+        lua::setEventPublisher([&](const char* event, const void* payload) {
+            if (std::string(event) == "onLuaError")
+                errors.push_back(static_cast<const char*>(payload));
+            return true;
+        });
     EXPECT_EQ(run(R"lua(
         calls = 0
         finder = net.ServiceFinder.new()
@@ -279,10 +285,12 @@ TEST_F(NetBindingTest, FinaliserRaisingBeforeTheFoundFunctionRunsIsAScriptError)
             op.queue.push_back(FakeDnsSd::browseEntry(kDnsSdAdd | kDnsSdMoreComing, "peer"));
     };
     std::vector<std::string> errors;
-    lua::EventPublisher previous = lua::setEventPublisher([&](const char* event, const void* payload) {
-        if (std::string(event) == "onLuaError") errors.push_back(static_cast<const char*>(payload));
-        return true;
-    });
+    lua::EventPublisher previous =
+        lua::setEventPublisher([&](const char* event, const void* payload) {
+            if (std::string(event) == "onLuaError")
+                errors.push_back(static_cast<const char*>(payload));
+            return true;
+        });
     ASSERT_EQ(run(R"lua(
         calls = 0
         local function raising() error("finaliser failed") end
@@ -300,14 +308,23 @@ TEST_F(NetBindingTest, FinaliserRaisingBeforeTheFoundFunctionRunsIsAScriptError)
         end, "chat", "", 0))
     )lua"),
               "");
-    lua::setCollectorStress(L, 1000000);
-    // The first finaliser runs (and raises) as the first call returns; a
-    // finaliser that raises holds the collector back until the memory in
-    // use has doubled, so it is restarted before the next calls. The method
-    // is looked up before: its lookup calls a metamethod, which collects as
-    // it returns.
-    EXPECT_EQ(run("finder:update() update = finder.update"), "");
-    ASSERT_EQ(luaL_loadstring(L, "for i = 1, 10 do pcall(update, finder) end"), 0);
+    // The method is looked up before: its lookup calls a metamethod, which
+    // collects as it returns.
+    EXPECT_EQ(run("update = finder.update"), "");
+    // The first finaliser runs (and raises) as the first call returns, a
+    // script error; the collector goes on, and the second one raises at the
+    // next allocation, in the update that made that call (the script's pcall
+    // catches it) or in the preparation of the next call (a script error).
+    ASSERT_EQ(luaL_loadstring(L, R"lua(
+        caught = 0
+        for i = 1, 11 do
+          local ok, message = pcall(update, finder)
+          if not ok and tostring(message):find("finaliser failed", 1, true) then
+            caught = caught + 1
+          end
+        end
+    )lua"),
+              0);
     lua::setCollectorStress(L, 1000000);
     EXPECT_EQ(lua_pcall(L, 0, 0, 0), 0);
     lua::setCollectorStress(L, 0);
@@ -315,9 +332,8 @@ TEST_F(NetBindingTest, FinaliserRaisingBeforeTheFoundFunctionRunsIsAScriptError)
     int finaliserErrors = 0;
     for (const std::string& error : errors)
         if (error.find("finaliser failed") != std::string::npos) ++finaliserErrors;
-    EXPECT_EQ(finaliserErrors, 2);
-    // The second result was lost with its copy; the fourth call's quit()
-    // ended the browse.
+    EXPECT_EQ(finaliserErrors + std::stoi(text("caught")), 2);
+    // The third call's quit() ended the browse.
     EXPECT_EQ(text("calls"), "3");
     EXPECT_TRUE(fake.last(FakeDnsSd::Browse)->freed);
     EXPECT_FALSE(fake.freedWhileProcessing);

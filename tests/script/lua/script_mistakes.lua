@@ -207,16 +207,20 @@ function tests.failing_finalisers_anywhere()
   local actor = game:spawn(ActorBase())
   local ticks = 0
   actor.lua = { tick = function() ticks = ticks + 1 end }
+  -- Made once: the loop allocates nothing outside the protected call (the
+  -- collector goes on after each failing finaliser).
+  local function raising() error("gc failed") end
+  local function step()
+    local proxy = newproxy(true)
+    getmetatable(proxy).__gc = raising
+    proxy = nil
+    Failing()
+    game:spawn(ActorBase())
+    run_frames(1, FRAME)
+  end
   stress()
   for i = 1, 20 do
-    pcall(function()
-      local proxy = newproxy(true)
-      getmetatable(proxy).__gc = function() error("gc failed") end
-      proxy = nil
-      Failing()
-      game:spawn(ActorBase())
-      run_frames(1, FRAME)
-    end)
+    pcall(step)
   end
   relax()
   -- What is left fails in these collections, one finaliser at a time.
@@ -229,6 +233,39 @@ function tests.failing_finalisers_anywhere()
   run_frames(1, FRAME)
   expect_eq(probe_deletions(), 1, "deletion still works")
   if ticks == 0 then error("no tick ran") end
+end
+
+-- A finaliser that raises is one more script error, and the collector goes
+-- on at its usual pace after it: an actor that drops garbage with a raising
+-- finaliser every frame keeps the scripts' memory flat (the most memory
+-- seen over 100 frames, early and late).
+function tests.raising_finalisers_leave_the_collector_running()
+  relax()
+  local function raising() error("gc failed") end
+  local game = test_engine:pushGame(Game())
+  start_engine()
+  local actor = game:spawn(ActorBase())
+  actor.lua = { tick = function()
+    local proxy = newproxy(true)
+    getmetatable(proxy).__gc = raising
+    local junk = {}
+    for i = 1, 100 do junk[i] = { i } end
+  end }
+  local function most(frames)
+    local seen = 0
+    for i = 1, frames do
+      run_frames(1, FRAME)
+      seen = math.max(seen, collectgarbage("count"))
+    end
+    return seen
+  end
+  most(200)
+  local early = most(100)
+  most(2000)
+  local late = most(100)
+  if late > early * 1.5 then
+    error(string.format("the scripts' memory went from %.0f KB to %.0f KB", early, late))
+  end
 end
 
 -- Frame after frame, finalisers that fail at the next allocation, which is
