@@ -1,6 +1,7 @@
 #include "engine/ActorBase.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/BlockPool.h"
 #include "engine/DebugLog.h"
@@ -337,10 +338,16 @@ void ActorBase::prefetchSibling(const std::vector<ActorBase*>& owned, size_t ind
         }
 }
 
+void ActorBase::tickAsOwned(float ownerStep, float dt) {
+    m_ownerStep = ownerStep;
+    tick(dt);
+    m_ownerStep = std::numeric_limits<float>::quiet_NaN();
+}
+
 void ActorBase::tickTree(ActorBase* actor, float dt) {
     if (!actor || actor->m_destroyed) return;
     const float scaled = dt * actor->delta_time_factor;
-    actor->tick(scaled);
+    actor->tickAsOwned(dt, scaled);
 
     // Explicit stack: deep trees cost heap, not call stack. Each level keeps
     // the count of slots read after its actor's tick; bounds are re-read
@@ -362,7 +369,7 @@ void ActorBase::tickTree(ActorBase* actor, float dt) {
         ActorBase* child = level.actor->m_owned[level.index++];
         if (!child || child->m_destroyed) continue;
         const float childDt = child->delta_time_factor * level.dt;
-        child->tick(childDt);
+        child->tickAsOwned(level.dt, childDt);
         // A child without owned actors has no level to walk.
         if (!child->m_owned.empty()) levels.push_back({child, childDt, 0, child->m_owned.size()});
     }

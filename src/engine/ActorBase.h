@@ -21,6 +21,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -219,6 +220,17 @@ public:
     bool solid = false;
     // Time scale of this actor and, multiplied, of its subtree.
     float delta_time_factor = 1.0f;
+
+    // The step of this actor's owner while tickTree ticks this actor: the dt
+    // it multiplies by delta_time_factor, so unknown to the actor once that
+    // factor is 0. NaN outside such a tick (a tick called directly).
+    float getOwnerStep() const { return m_ownerStep; }
+
+private:
+    // In the bytes the alignment of `lua` leaves after the factor.
+    float m_ownerStep = std::numeric_limits<float>::quiet_NaN();
+
+public:
     // The script table bound to the actor.
     ScriptValue lua;
     // Draws the actor instead of the default drawing when set; not owned.
@@ -237,6 +249,8 @@ private:
     bool ownsAny() const;
     // Prefetches for tickTree's walk (see there).
     static void prefetchSibling(const std::vector<ActorBase*>& owned, size_t index);
+    // tick(dt) with getOwnerStep() reading `ownerStep` for its duration.
+    void tickAsOwned(float ownerStep, float dt);
     // Lets go of the current mesh (handing a dynamic one back).
     void releaseMesh();
 

@@ -12,9 +12,12 @@ DeltaTimeAction::DeltaTimeAction(float duration, int32_t type, float factor)
     : InterpValueAction(duration, type, factor) {}
 
 float DeltaTimeAction::timeStep(ActorBase& actor, float dt) {
-    // The actor's step was scaled by its own factor: divide it out. A factor
-    // of 0 (the actor's time stands still) or a quotient that is not finite
-    // leaves the step as it is.
+    // Inside the tree's tick the owner's step is known as it is, also when
+    // the actor's factor is 0 and its own step says nothing.
+    const float ownerStep = actor.getOwnerStep();
+    if (!std::isnan(ownerStep)) return ownerStep;
+    // A tick called directly: divide the actor's own factor out of its step.
+    // A factor of 0 or a quotient that is not finite leaves the step as it is.
     const float factor = actor.delta_time_factor;
     if (factor == 0.0f) return dt;
     const float step = dt / factor;

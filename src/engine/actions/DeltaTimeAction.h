@@ -1,11 +1,12 @@
 #pragma once
 // Changes its actor's `delta_time_factor` towards the given factor. The
-// duration counts in the time of the actor's owner: the actor's step is
-// divided by the actor's factor (read before the step's change), so changing
-// the factor does not change how long the change takes. While the factor is
-// 0 (or the quotient is not finite) the step counts unchanged: the actor's
-// time stands still, and so does the action. A NaN result (from a factor
-// that is already infinite) is not written.
+// duration counts in the time of the actor's owner, so changing the factor
+// does not change how long the change takes, and a fade-in from a factor of
+// 0 runs: inside the tree's tick the action counts the owner's step itself
+// (ActorBase::getOwnerStep); in a tick called directly it divides the actor's
+// step by the actor's factor (read before the step's change), counting the
+// step unchanged when that factor is 0 or the quotient is not finite. A NaN
+// result (from a factor that is already infinite) is not written.
 
 #include "engine/actions/InterpValueAction.h"
 

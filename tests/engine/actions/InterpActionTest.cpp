@@ -446,33 +446,73 @@ TEST(InterpDeltaTime, TakesItsDurationInTheOwnersTime) {
     EXPECT_TRUE(slow->isDone());
 }
 
-TEST(InterpDeltaTime, ZeroFactorCountsTheStepUnchangedAndNeverWritesNaN) {
-    Scene scene;
-    ActorBase* actor = scene.spawn();
-    actor->delta_time_factor = 0;
-    auto* fadeIn = new DeltaTimeAction(1, InterpAction::Smooth, 1);
-    actor->addAction(fadeIn);
-    for (int i = 0; i < 3; ++i)
-        scene.frame(0.25f); // the actor's own step is 0 * 0.25
-    EXPECT_EQ(actor->delta_time_factor, 0.0f);
-    EXPECT_EQ(fadeIn->getRemaining(), 1.0f);
-    EXPECT_EQ(fadeIn->getT(), 0.0f);
-    // A step that reaches the action with a factor of 0 counts as it is.
-    fadeIn->update(0.5f);
-    EXPECT_EQ(fadeIn->getT(), 0.5f);
-    EXPECT_EQ(actor->delta_time_factor, 0.5f);
+// A fade-in of the actor's time from a standstill: the action counts the
+// owner's step (the frame's step times the owner's own factor), so it runs
+// although the actor's own step is 0, and the list goes on after it.
+TEST(InterpDeltaTime, FadeInFromZeroCountsTheOwnersStepAndFreesTheList) {
+    struct Case {
+        float ownerFactor;
+        std::vector<float> factors; // the actor's factor after each frame of 0.25
+    };
+    const std::vector<Case> cases = {
+        {1.0f, {0.25f, 0.5f, 0.75f, 1.0f}},
+        {0.5f, {0.125f, 0.25f, 0.375f, 0.5f, 0.625f, 0.75f, 0.875f, 1.0f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ownerFactor);
+        Scene scene;
+        ActorBase* owner = scene.spawn();
+        owner->delta_time_factor = c.ownerFactor;
+        ActorBase* actor = scene.spawn(owner);
+        actor->delta_time_factor = 0;
+        auto* fadeIn = new DeltaTimeAction(1, InterpAction::Lerp, 1);
+        bool nextRan = false;
+        actor->addAction(fadeIn);
+        actor->addAction(new HookAction(10, [&] { nextRan = true; }));
+        std::vector<float> factors;
+        for (size_t i = 0; i < c.factors.size(); ++i) {
+            scene.frame(0.25f);
+            factors.push_back(actor->delta_time_factor);
+        }
+        EXPECT_EQ(factors, c.factors);
+        EXPECT_TRUE(fadeIn->isDone());
+        EXPECT_TRUE(nextRan);
+    }
 }
 
-TEST(InterpDeltaTime, InfiniteFactorEndsTheActionRatherThanCountingNaN) {
+TEST(InterpDeltaTime, InfiniteFactorCountsTheOwnersTimeAndNeverWritesNaN) {
     Scene scene;
     ActorBase* actor = scene.spawn();
-    actor->delta_time_factor = kInf; // the actor's own step is infinite: inf / inf
+    actor->delta_time_factor = kInf; // the actor's own step is infinite
     auto* action = new DeltaTimeAction(1, InterpAction::Lerp, 2);
     actor->addAction(action);
-    scene.frame(0.25f);
+    for (int i = 0; i < 4; ++i) {
+        scene.frame(0.25f);
+        EXPECT_EQ(action->getRemaining(), 0.75f - 0.25f * static_cast<float>(i));
+        EXPECT_EQ(actor->delta_time_factor, kInf); // inf - inf is not written
+    }
     EXPECT_TRUE(action->isDone());
-    EXPECT_FALSE(std::isnan(action->getRemaining()));
-    EXPECT_EQ(actor->delta_time_factor, kInf); // inf - inf is not written
+}
+
+// Ticked directly, outside the tree's walk, the action divides the actor's
+// factor out of the actor's step; a factor of 0 leaves the step as it is.
+TEST(InterpDeltaTime, ADirectTickDividesTheActorsFactorOut) {
+    Scene scene;
+    ActorBase* actor = scene.spawn();
+    actor->delta_time_factor = 0.5f;
+    auto* slow = new DeltaTimeAction(1, InterpAction::Lerp, 1);
+    actor->addAction(slow);
+    actor->tick(0.125f); // a quarter of the owner's second at factor 0.5
+    EXPECT_EQ(slow->getT(), 0.25f);
+    EXPECT_EQ(actor->delta_time_factor, 0.625f);
+
+    ActorBase* still = scene.spawn();
+    still->delta_time_factor = 0;
+    auto* fadeIn = new DeltaTimeAction(1, InterpAction::Lerp, 1);
+    still->addAction(fadeIn);
+    still->tick(0.5f);
+    EXPECT_EQ(fadeIn->getT(), 0.5f);
+    EXPECT_EQ(still->delta_time_factor, 0.5f);
 }
 
 TEST(InterpDeltaTime, WithoutAnActorCountsTheStepAsItIs) {
