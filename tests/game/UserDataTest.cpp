@@ -112,14 +112,24 @@ TEST(UserData, ReloadOfItsOwnBackendIsAnnounced) {
 }
 
 // The process's record is kept in the user-data folder, and what it
-// flushes is what a record over that file reads back.
+// flushes is what a record over that file reads back. The record is made
+// once per process, under the folder of that moment: the case runs in a
+// fresh process, so that no earlier case has made it elsewhere.
 TEST(UserData, TheProcessRecordLivesInTheUserDataFolder) {
-    zvtest::TempFolder folder;
-    ASSERT_EQ(setenv("XDG_DATA_HOME", folder.path().c_str(), 1), 0);
-    UserData& record = UserData::get();
-    record.setHighScore("jungle", 31);
-    record.flush();
-    const std::string path = folder.file("zorvex/userdata.plist");
-    UserData reader(path);
-    EXPECT_EQ(reader.getHighScore("jungle"), 31);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            int code = 0;
+            {
+                zvtest::TempFolder folder;
+                if (setenv("XDG_DATA_HOME", folder.path().c_str(), 1) != 0) code |= 1;
+                UserData& record = UserData::get();
+                record.setHighScore("jungle", 31);
+                record.flush();
+                UserData reader(folder.file("zorvex/userdata.plist"));
+                if (reader.getHighScore("jungle") != 31) code |= 2;
+            }
+            std::exit(code);
+        },
+        testing::ExitedWithCode(0), "");
 }
