@@ -240,7 +240,12 @@ struct Files::Impl {
     void prepare(const SchemeInfo& info);
     std::set<std::string> listReadOnly(const std::string& folder) const;
 
-    FilePtr writeableFile(const SchemeInfo& info, const URI& uri) const;
+    // The handle of a writeable scheme's file. With `create`, the folders of
+    // its path are made when missing (the file itself is made by its first
+    // write); without, only a regular file that exists is handed out.
+    FilePtr writeableFile(const SchemeInfo& info, const URI& uri, bool create) const;
+    // getFile and findFile: `create` as for writeableFile.
+    FilePtr file(const URI& uri, bool create, const char* where);
     FilePtr readOnlyFile(const SchemeInfo& info, const URI& uri) const;
     // True unless the scheme is verified, a table is installed, and the
     // file's digest is missing from it or differs.
@@ -317,9 +322,13 @@ std::set<std::string> Files::Impl::listReadOnly(const std::string& folder) const
     return files;
 }
 
-FilePtr Files::Impl::writeableFile(const SchemeInfo& info, const URI& uri) const {
+FilePtr Files::Impl::writeableFile(const SchemeInfo& info, const URI& uri, bool create) const {
     const std::string path = info.path + uri.m_path;
     std::error_code error;
+    if (!create) {
+        if (!fs::is_regular_file(fs::status(path, error))) return nullptr;
+        return std::make_shared<WriteableFileImpl>(uri, path);
+    }
     if (fs::is_directory(fs::status(path, error))) return nullptr;
     const std::string parent = parentFolder(path);
     const fs::file_status status = fs::status(parent, error);
@@ -422,21 +431,29 @@ void Files::setExpectedDigests(std::unique_ptr<DigestTable> table) {
     m_impl->refusedReported.clear();
 }
 
-FilePtr Files::getFile(const URI& uri) {
-    const auto scheme = m_impl->schemes.find(uri.m_scheme);
-    if (scheme == m_impl->schemes.end()) return nullptr;
+FilePtr Files::Impl::file(const URI& uri, bool create, const char* where) {
+    const auto scheme = schemes.find(uri.m_scheme);
+    if (scheme == schemes.end()) return nullptr;
     if (!staysInFolder(uri.m_path)) {
-        dbg::print("Files::getFile - refusing path outside its scheme: '%s'", uri.m_path.c_str());
+        dbg::print("Files::%s - refusing path outside its scheme: '%s'", where, uri.m_path.c_str());
         return nullptr;
     }
     const SchemeInfo& info = scheme->second;
-    if (info.writeable) return m_impl->writeableFile(info, uri);
-    FilePtr file = m_impl->readOnlyFile(info, uri);
-    if (file && !m_impl->passesCheck(info, uri, file)) {
-        m_impl->reportRefused("getFile", uri);
+    if (info.writeable) return writeableFile(info, uri, create);
+    FilePtr file = readOnlyFile(info, uri);
+    if (file && !passesCheck(info, uri, file)) {
+        reportRefused(where, uri);
         return nullptr;
     }
     return file;
+}
+
+FilePtr Files::getFile(const URI& uri) {
+    return m_impl->file(uri, true, "getFile");
+}
+
+FilePtr Files::findFile(const URI& uri) {
+    return m_impl->file(uri, false, "findFile");
 }
 
 void Files::getFiles(std::vector<FilePtr>& list, const std::string& scheme,

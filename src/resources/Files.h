@@ -97,8 +97,14 @@ public:
     // Null removes the table: verified schemes then serve unchecked.
     void setExpectedDigests(std::unique_ptr<DigestTable> table);
 
-    // The file named by `uri`, or an empty handle.
+    // The file named by `uri`, or an empty handle. A writeable scheme hands
+    // out a handle for any path in its folder, making the missing folders of
+    // the path (the file is made by its first write).
     FilePtr getFile(const URI& uri);
+    // The same for a file that exists: what loaders ask for. A writeable
+    // scheme hands out only a regular file already there, and nothing is
+    // made on disk.
+    FilePtr findFile(const URI& uri);
     // Appends every file of `scheme` whose relative path matches `pattern` as a whole.
     // Read-only schemes yield their files in ascending path order, writeable
     // schemes their current regular files (symbolic links excluded), also in

@@ -1,13 +1,10 @@
 #include "resources/Meshes.h"
 
-#include <sys/stat.h>
-
 #include <optional>
 
 #include "engine/DebugLog.h"
 #include "resources/Files.h"
 #include "resources/ObjReader.h"
-#include "resources/WriteableFileImpl.h"
 
 namespace engine {
 
@@ -42,14 +39,6 @@ std::optional<StaticMeshData> readObj(const std::vector<uint8_t>& bytes) {
 
 const Loader kLoaders[] = {{".obj", &readObj, kMaxObjBytes}};
 
-// False for a writeable file whose path holds no regular file.
-bool exists(File& file) {
-    const auto* writeable = kindCast<WriteableFileImpl>(&file);
-    if (!writeable) return true;
-    struct stat info {};
-    return stat(writeable->getPath().c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
 } // namespace
 
 Meshes& Meshes::get() {
@@ -78,10 +67,8 @@ std::shared_ptr<StaticMesh> Meshes::getMesh(const URI& uri) {
 std::shared_ptr<StaticMesh> Meshes::load(const URI& uri) {
     if (uri.getURI() == kSpriteURI) return StaticMesh::create(uri, spriteQuad());
     for (const Loader& loader : kLoaders) {
-        FilePtr file = Files::get().getFile(URI(uri.m_scheme, uri.m_path + loader.extension));
-        // A writeable scheme hands out a handle for a file that does not
-        // exist yet: that file is missing all the same.
-        if (!file || !exists(*file)) continue;
+        FilePtr file = Files::get().findFile(URI(uri.m_scheme, uri.m_path + loader.extension));
+        if (!file) continue;
         Bytes bytes;
         file->getData(bytes, loader.maxBytes);
         const std::optional<StaticMeshData> data = loader.read(bytes);

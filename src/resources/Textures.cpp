@@ -78,8 +78,8 @@ const Textures::Entry* Textures::load(const URI& uri, const Texture::Options& op
     return &m_entries.emplace(uri, std::move(entry)).first->second;
 }
 
-// The first of "<path>.png" and "<path>.jpg" that the file layer hands out is
-// decoded and uploaded; when that fails the other one is not tried.
+// The first of "<path>.png" and "<path>.jpg" that exists is decoded and
+// uploaded; when that fails the other one is not tried.
 TexturePtr Textures::loadTexture(const URI& uri, const Texture::Options& options) {
     if (uri.getURI() == "builtin://white") {
         Image image;
@@ -90,7 +90,7 @@ TexturePtr Textures::loadTexture(const URI& uri, const Texture::Options& options
     }
     for (const char* extension : {".png", ".jpg"}) {
         const URI candidate(uri.m_scheme, uri.m_path + extension);
-        const FilePtr file = Files::get().getFile(candidate);
+        const FilePtr file = Files::get().findFile(candidate);
         if (!file) continue;
         Bytes bytes;
         file->getData(bytes, Image::kMaxFileBytes);

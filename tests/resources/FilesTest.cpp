@@ -325,6 +325,35 @@ TEST_F(FilesTest, ReadOnlyListingIsASnapshot) {
     EXPECT_EQ(removed->getSize(), 0u);
 }
 
+// What loaders ask for: a file that exists, from either kind of scheme;
+// a missing file of a writeable scheme is no handle, and nothing is made.
+TEST_F(FilesTest, FindFileHandsOutOnlyFilesThatExistAndMakesNothing) {
+    write("ro/a.txt", "ro");
+    write("rw/b.txt", "rw");
+    write("rw/sub/c.txt", "c");
+    loadEntries({entry("ro", "ro", "r"), entry("rw", "rw", "rw")});
+    const std::pair<const char*, const char*> cases[] = {
+        {"ro://a.txt", "ro"},    {"ro://missing.txt", nullptr}, {"rw://b.txt", "rw"},
+        {"rw://sub/c.txt", "c"}, {"rw://missing.txt", nullptr}, {"rw://new/deeper/x.txt", nullptr},
+        {"rw://sub", nullptr},   {"rw://../ro/a.txt", nullptr}, {"nope://a.txt", nullptr},
+    };
+    for (const auto& [uri, content] : cases) {
+        SCOPED_TRACE(uri);
+        const FilePtr file = files().findFile(URI(uri));
+        if (!content) {
+            EXPECT_EQ(file, nullptr);
+            continue;
+        }
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(contentOf(file), content);
+    }
+    EXPECT_FALSE(fs::exists(m_resources + "/rw/new"));
+    EXPECT_FALSE(fs::exists(m_resources + "/rw/missing.txt"));
+    // getFile still hands out the handle to write, with its folders.
+    EXPECT_NE(files().getFile(URI("rw://new/deeper/x.txt")), nullptr);
+    EXPECT_TRUE(fs::is_directory(m_resources + "/rw/new/deeper"));
+}
+
 TEST_F(FilesTest, ReadOnlyServesListedFilesByExactPath) {
     write("ro/sub/deep/x.png", "x");
     write("ro/.hidden", "h");

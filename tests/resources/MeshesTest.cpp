@@ -77,6 +77,9 @@ protected:
         return lines;
     }
     void clearLog() { m_log.clear(); }
+    bool existsInFolder(const std::string& relative) const {
+        return fs::exists(m_folder / relative);
+    }
 
     // Clears to black and draws `mesh` in the current colour `r, g, b`.
     void draw(engine::Mesh& mesh, float r, float g, float b) {
@@ -201,8 +204,9 @@ TEST_F(MeshesTest, FailuresLogAndAreNeverCached) {
         // The extension is always added: this looks for "tri.obj.obj".
         {"mesh://tri.obj", "failed to load mesh: mesh://tri.obj"},
         {"builtin://square", "failed to load mesh: builtin://square"},
-        // A writeable scheme hands out a handle for any path; no file, no mesh.
+        // A writeable scheme's missing file, in a folder that is not there.
         {"saved://missing", "failed to load mesh: saved://missing"},
+        {"saved://sub/missing", "failed to load mesh: saved://sub/missing"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.uri);
@@ -212,6 +216,7 @@ TEST_F(MeshesTest, FailuresLogAndAreNeverCached) {
         EXPECT_EQ(meshLog(), Lines({c.log, c.log}));
     }
     EXPECT_EQ(meshes.getStaticMeshCount(), 0u);
+    EXPECT_FALSE(existsInFolder("saved/sub")); // a load makes no folder
 }
 
 TEST_F(MeshesTest, ObjOfAWriteableSchemeLoadsOnceItIsThere) {
@@ -220,7 +225,8 @@ TEST_F(MeshesTest, ObjOfAWriteableSchemeLoadsOnceItIsThere) {
     const auto mesh = meshes.getMesh(URI("saved://later"));
     ASSERT_NE(mesh, nullptr);
     EXPECT_EQ(mesh->getTriangleCount(), 1u);
-    EXPECT_EQ(meshLog(), Lines({"failed to load mesh: saved://later", "loaded mesh: saved://later"}));
+    EXPECT_EQ(meshLog(),
+              Lines({"failed to load mesh: saved://later", "loaded mesh: saved://later"}));
 }
 
 TEST_F(MeshesTest, EmptyURIFailsWithoutALogLine) {

@@ -388,6 +388,28 @@ TEST_F(TextureFiles, UndecodablePngFailsWithoutTryingJpgAndIsTriedAgainLater) {
     EXPECT_TRUE(test::near(m_gl.readPixel(32, 32), 0, 255, 0, 255));
 }
 
+// A writeable scheme: a ".png" that is not there falls through to the
+// ".jpg", and a request for a missing texture makes no folder.
+TEST_F(TextureFiles, WriteableSchemeTriesEachExtensionAndMakesNothing) {
+    ASSERT_TRUE(test::writeFile(
+        m_root + "/manifest.json",
+        bytes(R"({"schemes":[{"scheme":"saved","path":"saved","mode":"rw","verify":false}]})")));
+    fs::create_directories(m_root + "/saved");
+    ASSERT_TRUE(test::writeFile(m_root + "/saved/pic.jpg", test::encodeJPEG(1, 1, 3, {0, 0, 255})));
+    publish();
+
+    auto instance = Textures::get().getTexture(URI("saved://pic"));
+    ASSERT_TRUE(instance);
+    instance->bind();
+    test::drawFullQuad();
+    EXPECT_TRUE(test::near(m_gl.readPixel(32, 32), 0, 0, 255, 255));
+
+    EXPECT_FALSE(Textures::get().getTexture(URI("saved://new/folder/pic")));
+    EXPECT_TRUE(logged("failed to load texture: saved://new/folder/pic"));
+    EXPECT_FALSE(fs::exists(m_root + "/saved/new"));
+    EXPECT_FALSE(fs::exists(m_root + "/saved/pic.png"));
+}
+
 TEST_F(TextureFiles, MissingTexturesFailAndAreNotCached) {
     publish();
     const struct {
