@@ -254,10 +254,34 @@ TEST_F(ApplicationTest, TimeLimitEndsTheRunWhenFramesHaveStopped) {
         const std::string script = input(stop);
         EXPECT_EQ(run({"--seconds", "2", "--screenshot", shot("end"), "--input", script}, 15), 1);
         EXPECT_NE(
-            errors().find("no frame drawn at the time limit: " + shot("end") + " not written"),
+            errors().find("no frame drawn at the end of the run: " + shot("end") + " not written"),
             std::string::npos)
             << errors();
         EXPECT_FALSE(fs::exists(shot("end")));
+    }
+}
+
+// Frames count on while none are drawn: a frame limit ends the run whether
+// the window comes back (its last frame then saved) or not (the screenshot
+// then missing, saying so, as with the time limit).
+TEST_F(ApplicationTest, FrameLimitEndsTheRunWhenFramesHaveStopped) {
+    const struct {
+        const char* script;
+        int status;
+        bool saved;
+    } cases[] = {
+        {"3 minimize\n40 restore\n", 0, true},
+        {"3 focus-lost\n40 focus-gained\n", 0, true},
+        {"3 minimize\n", 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        const std::string script = input(c.script);
+        EXPECT_EQ(run({"--frames", "60", "--screenshot", shot("end"), "--input", script}, 30),
+                  c.status)
+            << errors();
+        EXPECT_EQ(fs::exists(shot("end")), c.saved);
+        fs::remove(shot("end"));
     }
 }
 

@@ -161,21 +161,106 @@ TEST_F(RunEndTest, EndsAtItsLimitsWhateverIsDrawn) {
         limits.seconds = c.seconds;
         limits.frames = c.frames;
         limits.screenshot = c.screenshot;
-        RunEnd end(caseLoop, script, 0, limits, saver());
+        RunEnd end(caseLoop, script, 0, limits, saver(), [] { return false; });
         end.start();
-        long frame = 0;
         for (double t : c.frameTimes) {
             if (caseLoop.quitRequested()) break;
             now = t;
             caseLoop.runOnce(0.0);
             if (caseLoop.quitRequested()) break;
-            end.frameDrawn(++frame);
+            end.frameDrawn();
         }
         for (double t : c.laterTurns) {
             now = t;
             caseLoop.runOnce(0.0);
         }
         EXPECT_EQ(caseLoop.quitRequested(), c.quits);
+        EXPECT_EQ(saved, c.saves);
+        EXPECT_EQ(end.screenshotsSaved(), c.screenshotsSaved);
+    }
+}
+
+// While the view draws nothing (minimised, inactive) frames still count at
+// the display rate: the scripted input of each frame comes, and the frame
+// limit and the scripted quit end the run; a screenshot due at a frame not
+// drawn is not written. Drawn frames take the numbers that follow.
+TEST_F(RunEndTest, FramesCountOnWhileNoneAreDrawn) {
+    struct StoppedCase {
+        const char* name;
+        long frames;
+        const char* screenshot;
+        const char* script;
+        bool resumeAtRestore;           // frames are drawn again after "restore"
+        long framesAtEnd;               // frames counted when the run asked to quit
+        std::vector<std::string> saves; // files written, in order
+        bool screenshotsSaved;
+    };
+    const StoppedCase cases[] = {
+        {"frame limit, minimised and restored",
+         60,
+         "end.png",
+         "3 minimize\n40 restore\n",
+         true,
+         60,
+         {"end.png"},
+         true},
+        {"frame limit, never restored", 20, "", "3 minimize\n", false, 20, {}, true},
+        {"frame limit with its screenshot, never restored",
+         20,
+         "end.png",
+         "3 minimize\n",
+         false,
+         20,
+         {},
+         false},
+        {"scripted quit while minimised", 0, "", "3 minimize\n30 quit\n", false, 30, {}, true},
+        {"scripted screenshot of a frame not drawn",
+         0,
+         "",
+         "3 minimize\n10 screenshot a.png\n"
+         "12 quit\n",
+         false,
+         12,
+         {},
+         false},
+    };
+    const double period = 0.01;
+    for (const StoppedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunLoop caseLoop{[this] { return now; }};
+        InputScript script;
+        std::string error;
+        ASSERT_TRUE(script.parse(c.script, error)) << error;
+        saved.clear();
+        saveWorks = true;
+        now = 0.0;
+        RunEnd::Limits limits;
+        limits.frames = c.frames;
+        limits.screenshot = c.screenshot;
+        limits.framePeriod = period;
+        bool stopped = false;
+        RunEnd end(caseLoop, script, 0, limits, saver(), [&] { return stopped; });
+        end.start();
+        // The window's events: drawing stops at "minimize" and comes back at
+        // "restore" (when the case says so).
+        for (int turn = 0; turn < 1000 && !caseLoop.quitRequested(); ++turn) {
+            SDL_Event event;
+            SDL_PumpEvents();
+            while (SDL_PollEvent(&event))
+                if (event.type == SDL_WINDOWEVENT) {
+                    if (event.window.event == SDL_WINDOWEVENT_MINIMIZED) stopped = true;
+                    if (event.window.event == SDL_WINDOWEVENT_RESTORED && c.resumeAtRestore)
+                        stopped = false;
+                }
+            now += period;
+            caseLoop.runOnce(0.0);
+            if (!stopped && !caseLoop.quitRequested()) end.frameDrawn();
+        }
+        // A frame limit whose screenshot never comes ends after the grace.
+        now += RunEnd::kFrameGrace;
+        caseLoop.runOnce(0.0);
+        EXPECT_TRUE(caseLoop.quitRequested());
+        EXPECT_EQ(end.frames(), c.framesAtEnd);
         EXPECT_EQ(saved, c.saves);
         EXPECT_EQ(end.screenshotsSaved(), c.screenshotsSaved);
     }

@@ -8,9 +8,11 @@
 // The resources (the bundle: "manifest.json" and the folders it names) are
 // the folder "Resources" beside the executable unless --resources (or a
 // lone folder argument) names another. With --seconds the program quits by
-// itself after N seconds, with --frames after drawing N frames (whichever
-// comes first); --screenshot saves the frame that ends the run as a PNG
-// file. --input plays a file of scripted input (platform/InputScript.h).
+// itself after N seconds, with --frames after N frames (whichever comes
+// first; frames count on while the window is minimised or inactive and draws
+// none, platform/RunEnd.h); --screenshot saves the frame that ends the run
+// as a PNG file. --input plays a file of scripted input
+// (platform/InputScript.h).
 //
 // Exit status: 0 after a normal run; 1 when a screenshot could not be
 // written; 2 for arguments it does not understand (or an unreadable input
@@ -226,12 +228,15 @@ int main(int argc, char** argv) {
     limits.seconds = args.seconds;
     limits.frames = args.frames;
     limits.screenshot = args.screenshot;
-    platform::RunEnd runEnd(loop, input, window.glWindow().windowID(), limits,
-                            [](const std::string& file) {
-                                return platform::saveScreenshot(file, window.glWindow().width(),
-                                                                window.glWindow().height());
-                            });
-    view.setFrameDrawnHandler([&](long frame) { runEnd.frameDrawn(frame); });
+    limits.framePeriod = view.frameTimer().limiter().period();
+    platform::RunEnd runEnd(
+        loop, input, window.glWindow().windowID(), limits,
+        [](const std::string& file) {
+            return platform::saveScreenshot(file, window.glWindow().width(),
+                                            window.glWindow().height());
+        },
+        [] { return !view.isAnimating(); });
+    view.setFrameDrawnHandler([&](long) { runEnd.frameDrawn(); });
     runEnd.start();
     loop.run();
     return runEnd.screenshotsSaved() ? 0 : 1;
