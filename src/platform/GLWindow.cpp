@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "system/GLDriverTeardown.h"
 
@@ -57,6 +58,9 @@ GLWindow::GLWindow(const Options& options) {
     }
     tearDownGLDriverAtExit(); // after the driver's own exit handlers
     makeCurrent();
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && std::strcmp(driver, "offscreen") == 0)
+        SDL_GetWindowSize(m_window, &m_fixedSurfaceWidth, &m_fixedSurfaceHeight);
 }
 
 GLWindow::~GLWindow() {
@@ -86,6 +90,11 @@ int GLWindow::height() const {
     int h = 0;
     if (m_window) SDL_GetWindowSize(m_window, nullptr, &h);
     return h;
+}
+
+bool GLWindow::surfaceLagsBehind() const {
+    if (m_fixedSurfaceWidth <= 0) return false;
+    return width() != m_fixedSurfaceWidth || height() != m_fixedSurfaceHeight;
 }
 
 } // namespace platform

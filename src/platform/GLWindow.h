@@ -50,10 +50,20 @@ public:
     int width() const;
     int height() const;
 
+    // Whether the window's GL surface no longer has the window's size: SDL's
+    // offscreen driver draws into a surface made at the window's first size
+    // that never follows a resize. Its frames then go to a framebuffer of the
+    // window's size that stands for the window (see GameOpenGLView).
+    bool surfaceLagsBehind() const;
+
 private:
     SDL_Window* m_window = nullptr;
     void* m_context = nullptr;
     std::string m_error;
+    // The surface's size when it keeps the size it was made with; 0 when it
+    // follows the window.
+    int m_fixedSurfaceWidth = 0;
+    int m_fixedSurfaceHeight = 0;
 };
 
 } // namespace platform

@@ -117,12 +117,13 @@ void GameOpenGLView::drawFrame() {
         setCameraSize(game->getWindowCamera(), viewSize);
     }
     const double start = m_loop.now();
+    const unsigned windowBuffer = bindWindowBuffer();
     const platform::Rect place = frame();
-    const bool offscreen =
-        m_hasOwnFrame && m_offscreen.begin(static_cast<int>(place.width), static_cast<int>(place.height));
+    const bool offscreen = m_hasOwnFrame && m_offscreen.begin(static_cast<int>(place.width),
+                                                              static_cast<int>(place.height));
     m_engine->runFrame();
     if (offscreen) {
-        m_offscreen.end();
+        m_offscreen.end(windowBuffer);
         m_presenter.beginOwnDrawing();
         // A viewport of the whole window makes the driver take up the
         // window's current size (it follows a resize only then); the
@@ -132,7 +133,8 @@ void GameOpenGLView::drawFrame() {
         glViewport(0, 0, m_window.width(), m_window.height());
         platform::BackgroundView::draw();
         m_offscreen.copyTo(static_cast<int>(place.x), static_cast<int>(place.y),
-                                 static_cast<int>(place.width), static_cast<int>(place.height));
+                           static_cast<int>(place.width), static_cast<int>(place.height),
+                           windowBuffer);
         glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
     }
     if (m_frameDrawn) m_frameDrawn(m_framesDrawn + 1);
@@ -141,6 +143,16 @@ void GameOpenGLView::drawFrame() {
     m_presenter.finishTurn(m_loop.now() - start > m_frameTimer.limiter().period());
     m_frameTimer.frameDrawn(start);
     ++m_framesDrawn;
+}
+
+unsigned GameOpenGLView::bindWindowBuffer() {
+    if (m_window.surfaceLagsBehind() && m_windowStandIn.begin(m_window.width(), m_window.height()))
+        return m_windowStandIn.framebuffer();
+    if (m_windowStandIn.framebuffer() != 0) {
+        m_windowStandIn.end();
+        m_windowStandIn.release();
+    }
+    return 0;
 }
 
 Vector2<float> GameOpenGLView::size() const {

@@ -24,7 +24,9 @@
 // display): it then draws at the frame's size into an offscreen target,
 // paints the rest of the window black and puts its picture at the frame's
 // place; mouse points are taken relative to the frame, and presses outside
-// it reach no game.
+// it reach no game. Where the window's GL surface keeps its first size when
+// the window is resized (SDL's offscreen driver), the frames go to a
+// framebuffer of the window's size instead, which screenshots read.
 //
 // Main thread only. The window and the loop must outlive the view; the
 // engine given to setEngine must outlive the view or be replaced first.
@@ -146,6 +148,11 @@ private:
     void readDisplayRate();
     // Shows the frame kept pending before the view changes what it shows.
     void presentPendingFrame();
+    // Binds the framebuffer the frame's picture goes to and returns it: 0,
+    // the window's own, unless the window's surface lags behind its size;
+    // then a framebuffer of the window's size that stands for it, which
+    // stays bound after the frame (screenshots read it).
+    unsigned bindWindowBuffer();
 
     platform::GLWindow& m_window;
     platform::RunLoop& m_loop;
@@ -163,5 +170,6 @@ private:
     bool m_hasOwnFrame = false;
     platform::Rect m_frame;
     platform::OffscreenTarget m_offscreen;
+    platform::OffscreenTarget m_windowStandIn;
     platform::FramePresenter m_presenter;
 };

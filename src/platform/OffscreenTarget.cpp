@@ -77,8 +77,7 @@ bool OffscreenTarget::begin(int width, int height) {
         gl.renderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
         gl.bindRenderbuffer(GL_RENDERBUFFER, 0);
         gl.bindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
-        gl.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
-                                   m_colour);
+        gl.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_colour);
         gl.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_depth);
         const GLenum status = gl.checkFramebufferStatus(GL_FRAMEBUFFER);
         gl.bindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -94,19 +93,19 @@ bool OffscreenTarget::begin(int width, int height) {
     return true;
 }
 
-void OffscreenTarget::end() {
+void OffscreenTarget::end(unsigned window) {
     const FramebufferCalls& gl = calls();
-    if (gl.complete) gl.bindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (gl.complete) gl.bindFramebuffer(GL_FRAMEBUFFER, window);
 }
 
-void OffscreenTarget::copyTo(int x, int y, int width, int height) {
+void OffscreenTarget::copyTo(int x, int y, int width, int height, unsigned window) {
     const FramebufferCalls& gl = calls();
     if (!gl.complete || m_framebuffer == 0) return;
     gl.bindFramebuffer(GL_READ_FRAMEBUFFER, m_framebuffer);
-    gl.bindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    gl.blitFramebuffer(0, 0, m_width, m_height, x, y, x + width, y + height,
-                       GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    gl.bindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl.bindFramebuffer(GL_DRAW_FRAMEBUFFER, window);
+    gl.blitFramebuffer(0, 0, m_width, m_height, x, y, x + width, y + height, GL_COLOR_BUFFER_BIT,
+                       GL_NEAREST);
+    gl.bindFramebuffer(GL_FRAMEBUFFER, window);
 }
 
 void OffscreenTarget::release() {

@@ -4,7 +4,9 @@
 // rectangle inside the window: the engine draws into this target at the
 // view's size (its viewport and clears stay the full target, as in a
 // window of that size), and the picture is then copied to the view's place
-// in the window, whose remainder the backdrop paints black.
+// in the window, whose remainder the backdrop paints black. Where the
+// window's surface does not follow the window's size (GLWindow), a target
+// of the window's size stands for the window itself.
 //
 // Needs the GL context current for every call; GL 3.0 framebuffer objects
 // (or the ARB extension under those names), looked up through SDL. Main
@@ -23,11 +25,14 @@ public:
     // resized as needed). False, with draws still going to the window, when
     // the sizes are not positive or the context has no framebuffer objects.
     bool begin(int width, int height);
-    // Draws go to the window again.
-    void end();
+    // Draws go to the window again: to `window`, the framebuffer that stands
+    // for it (0: the window's own).
+    void end(unsigned window = 0);
     // Copies the picture to the window's rectangle (x, y, width, height), in
-    // pixels from the bottom left (after end).
-    void copyTo(int x, int y, int width, int height);
+    // pixels from the bottom left (after end), in `window` as for end.
+    void copyTo(int x, int y, int width, int height, unsigned window = 0);
+    // The target's framebuffer object; 0 until begin made it.
+    unsigned framebuffer() const { return m_framebuffer; }
     // Releases the GL objects (the context must be current).
     void release();
 

@@ -1,6 +1,7 @@
 #include "platform/Screenshot.h"
 
 #include <GL/gl.h>
+#include <GL/glext.h>
 #include <png.h>
 
 #include <cstddef>
@@ -15,7 +16,10 @@ bool saveScreenshot(const std::string& path, int width, int height) {
     if (width <= 0 || height <= 0) return false;
     const size_t stride = static_cast<size_t>(width) * 3;
     std::vector<uint8_t> pixels(stride * static_cast<size_t>(height));
-    glReadBuffer(GL_BACK);
+    // The window's back buffer, or the framebuffer object standing for it.
+    GLint reading = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &reading);
+    glReadBuffer(reading != 0 ? GL_COLOR_ATTACHMENT0 : GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
 

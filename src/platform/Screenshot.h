@@ -1,6 +1,7 @@
 #pragma once
 // The picture of a frame as a PNG file: reads the current context's back
-// buffer (the frame drawn, before the buffers swap) and writes it as 8-bit
+// buffer (the frame drawn, before the buffers swap), or the framebuffer
+// object bound for reading that stands for it, and writes it as 8-bit
 // RGB, top row first as picture files store them. The alpha channel of the
 // framebuffer is left out: the window shows none.
 

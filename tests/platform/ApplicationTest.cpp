@@ -479,36 +479,58 @@ TEST_F(ApplicationTest, TitleMenuOnAnXServerLooksLikeTheKeptPicture) {
     EXPECT_LT(far, kWidth * kHeight / 100) << "pixels far from the kept picture";
 }
 
-// Fullscreen on an X server (1280 x 1024): F on the menu switches to the
-// whole screen with the game in the centre between black bars, the mode
-// is stored, and the next run starts in it.
+// Fullscreen on SDL's offscreen driver (a 1024 x 768 screen) and on an X
+// server (1280 x 1024): F on the menu switches to the whole screen with the
+// game full height in the centre between black bars, the mode is stored,
+// and the next run starts in it.
 TEST_F(ApplicationTest, FullscreenIsEnteredAndRemembered) {
-    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xvfb-run is not installed (package xvfb)";
-    const std::string script = input("3 key F\n20 screenshot " + shot("full") + "\n");
-    ASSERT_EQ(run({"--frames", "20", "--input", script}, 60, true), 0);
-    ASSERT_EQ(run({"--frames", "5", "--screenshot", shot("next")}, 60, true), 0);
-    std::ifstream in(home / "config" / "zorvex" / "defaults.plist");
-    const std::string defaults((std::istreambuf_iterator<char>(in)),
-                               std::istreambuf_iterator<char>());
-    EXPECT_NE(defaults.find("<key>__fullscreen</key>\n\t<true/>"), std::string::npos) << defaults;
+    const bool haveX = std::system("command -v xvfb-run >/dev/null 2>&1") == 0;
+    for (const bool x11 : {false, true}) {
+        SCOPED_TRACE(x11 ? "X server" : "offscreen driver");
+        if (x11 && !haveX) {
+            std::printf("xvfb-run is not installed (package xvfb): X server run skipped\n");
+            continue;
+        }
+        const int width = x11 ? 1280 : 1024;
+        const int height = x11 ? 1024 : 768;
+        // The view: three quarters as wide as the screen is high, centred.
+        const int viewWidth = height * 3 / 4;
+        const int viewX = width / 2 - viewWidth / 2;
+        fs::remove(home / "config" / "zorvex" / "defaults.plist");
+        const std::string script = input("3 key F\n20 screenshot " + shot("full") + "\n");
+        ASSERT_EQ(run({"--frames", "20", "--input", script}, 60, x11), 0) << errors();
+        ASSERT_EQ(run({"--frames", "5", "--screenshot", shot("next")}, 60, x11), 0) << errors();
+        std::ifstream in(home / "config" / "zorvex" / "defaults.plist");
+        const std::string defaults((std::istreambuf_iterator<char>(in)),
+                                   std::istreambuf_iterator<char>());
+        EXPECT_NE(defaults.find("<key>__fullscreen</key>\n\t<true/>"), std::string::npos)
+            << defaults;
 
-    for (const char* name : {"full", "next"}) {
-        std::ifstream file(shot(name), std::ios::binary);
-        const engine::Bytes bytes((std::istreambuf_iterator<char>(file)),
-                                  std::istreambuf_iterator<char>());
-        engine::Image picture;
-        ASSERT_TRUE(picture.loadPNG(bytes)) << name;
-        ASSERT_EQ(picture.getSize(), Vector2<int>(1280, 1024)) << name;
-        // The view is (256, 0, 768, 1024): bars left and right of it.
-        auto pixel = [&](int x, int y) {
-            const uint8_t* p = picture.getData() + (static_cast<size_t>(1023 - y) * 1280 + x) * 3;
-            return Rgb{p[0], p[1], p[2]};
-        };
-        for (int x : {10, 250, 1030, 1270})
-            EXPECT_TRUE(near(pixel(x, 512), {0, 0, 0}, 0)) << name << " bar at " << x;
-        for (int x : {262, 1017})
-            EXPECT_TRUE(near(pixel(x, 1010), kBackground)) << name << " game at " << x;
+        for (const char* name : {"full", "next"}) {
+            std::ifstream file(shot(name), std::ios::binary);
+            const engine::Bytes bytes((std::istreambuf_iterator<char>(file)),
+                                      std::istreambuf_iterator<char>());
+            engine::Image picture;
+            ASSERT_TRUE(picture.loadPNG(bytes)) << name;
+            ASSERT_EQ(picture.getSize(), Vector2<int>(width, height)) << name;
+            // (x, y) from the bottom left.
+            auto pixel = [&](int x, int y) {
+                const uint8_t* p =
+                    picture.getData() + (static_cast<size_t>(height - 1 - y) * width + x) * 3;
+                return Rgb{p[0], p[1], p[2]};
+            };
+            for (int x : {10, viewX - 6, viewX + viewWidth + 6, width - 10})
+                for (int y : {10, height / 2, height - 10})
+                    EXPECT_TRUE(near(pixel(x, y), {0, 0, 0}, 0))
+                        << name << " bar at " << x << ", " << y;
+            // The game's background at its top corners and its bottom edge.
+            for (int x : {viewX + 6, viewX + viewWidth - 7})
+                for (int y : {height - 14, 4})
+                    EXPECT_TRUE(near(pixel(x, y), kBackground))
+                        << name << " game at " << x << ", " << y;
+        }
+        fs::remove(shot("full"));
+        fs::remove(shot("next"));
     }
 }
 
