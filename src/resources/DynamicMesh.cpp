@@ -22,6 +22,18 @@ bool isLineType(DynamicMesh::PrimitiveType type) {
            type == DynamicMesh::LineList;
 }
 
+// The first of `count` vertices that make at most kMaxDrawPrimitives
+// primitives of `type`.
+uint32_t drawnVertices(DynamicMesh::PrimitiveType type, uint32_t count) {
+    constexpr uint32_t most = Mesh::kMaxDrawPrimitives;
+    uint32_t cap = most + 2; // strips and fans: one more per vertex after two
+    if (type == DynamicMesh::TriangleList) cap = 3 * most;
+    if (type == DynamicMesh::LineList) cap = 2 * most;
+    if (type == DynamicMesh::LineStrip) cap = most + 1;
+    if (type == DynamicMesh::LineLoop) cap = most;
+    return count < cap ? count : cap;
+}
+
 // GL mode of a primitive type; false for a value outside the enumeration.
 bool glModeOf(DynamicMesh::PrimitiveType type, GLenum& mode) {
     switch (type) {
@@ -152,7 +164,7 @@ void DynamicMesh::bind() {
 void DynamicMesh::render() {
     GLenum mode = 0;
     if (m_vertexCount == 0 || m_vertexBuffer == 0 || !glModeOf(m_primitiveType, mode)) return;
-    glDrawArrays(mode, 0, static_cast<GLsizei>(m_vertexCount));
+    glDrawArrays(mode, 0, static_cast<GLsizei>(drawnVertices(m_primitiveType, m_vertexCount)));
 }
 
 void DynamicMesh::makeBuffer() {

@@ -5,7 +5,9 @@
 // with glDrawArrays until the next flush or reset.
 //
 // The buffer holds at most getMaxVertices() vertices; vertices added beyond
-// that are dropped. Construction, reset and flush call GL at once.
+// that are dropped. A draw asks for at most kMaxDrawPrimitives primitives:
+// the vertices past those are not drawn. Construction, reset and flush call
+// GL at once.
 //
 // An actor shows it as an ActorMesh (through Mesh); the engine fills it
 // through its DynamicActorMesh view.

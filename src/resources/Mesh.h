@@ -10,6 +10,7 @@
 // deleted; shared_from_this gives a new share to whoever holds only such a
 // reference (a script handing a mesh to an actor).
 
+#include <cstdint>
 #include <memory>
 
 #include "engine/ActorMesh.h"
@@ -21,6 +22,14 @@ namespace engine {
 class Mesh : public ActorMesh, public Anchored, public std::enable_shared_from_this<Mesh> {
     ZV_DECLARE_CLASS()
 public:
+    // Most primitives (triangles, or line segments) one draw of a mesh asks
+    // for. Each may cover the whole frame (an actor's scale stretches it),
+    // and a software driver keeps work for every tile a primitive covers, so
+    // what one draw may ask is bounded: a file's mesh with more triangles is
+    // refused, a dynamic mesh draws no more. A game's mesh has a few hundred
+    // triangles; the largest particle system (65,536 quads) asks exactly this.
+    static constexpr uint32_t kMaxDrawPrimitives = 1u << 17;
+
     Mesh() = default;
     // Weak references read null from the start of destruction.
     ~Mesh() override;

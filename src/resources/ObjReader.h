@@ -35,7 +35,8 @@ namespace engine {
 
 constexpr size_t kMaxObjBytes = size_t(16) << 20;
 constexpr size_t kMaxObjListed = size_t(1) << 20;
-constexpr size_t kMaxObjTriangles = size_t(1) << 19;
+// What one draw of a mesh may ask for (Mesh::kMaxDrawPrimitives).
+constexpr size_t kMaxObjTriangles = Mesh::kMaxDrawPrimitives;
 
 // The mesh in `size` bytes at `data`, or nothing when the text fails (no log
 // line: the caller reports). Text without faces gives a mesh with no

@@ -24,7 +24,7 @@ const void* byteOffset(size_t offset) {
 
 bool isConsistent(const StaticMeshData& data) {
     if (data.vertices.size() > StaticMeshData::kMaxVertices || data.indices.size() % 3 != 0 ||
-        data.indices.size() > static_cast<size_t>(INT32_MAX))
+        data.indices.size() / 3 > Mesh::kMaxDrawPrimitives)
         return false;
     for (uint16_t index : data.indices)
         if (index >= data.vertices.size()) return false;

@@ -37,7 +37,8 @@ class StaticMesh : public Mesh {
 public:
     // Uploads `data` into new GL buffers and names the mesh `uri`. Null when
     // the data is inconsistent: more than kMaxVertices vertices, an index
-    // count that is not a multiple of 3, or an index that names no vertex.
+    // count that is not a multiple of 3, an index that names no vertex, or
+    // more than kMaxDrawPrimitives triangles.
     static std::shared_ptr<StaticMesh> create(const URI& uri, const StaticMeshData& data);
     ~StaticMesh() override;
 

@@ -7,6 +7,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -449,6 +450,51 @@ TEST_F(MeshGL, StaticMeshRefusesInconsistentData) {
     EXPECT_EQ(engine::StaticMesh::create(uri, squareData(65537, {})), nullptr);
     EXPECT_NE(engine::StaticMesh::create(uri, squareData(65536, {0, 65535, 1})), nullptr);
     EXPECT_NE(engine::StaticMesh::create(uri, squareData(0, {})), nullptr);
+}
+
+// One draw asks the driver for at most Mesh::kMaxDrawPrimitives primitives
+// (each may cover the whole frame): a dynamic mesh flushed with more draws
+// only its first ones, counted by the driver; a static mesh with more
+// triangles is refused.
+TEST_F(MeshGL, OneDrawAsksForAtMostTheDrawCap) {
+    constexpr uint32_t kCap = engine::Mesh::kMaxDrawPrimitives;
+    struct Case {
+        DynamicMesh::PrimitiveType type;
+        uint32_t verticesAtCap; // the vertices that make kCap primitives
+    };
+    const Case cases[] = {
+        {DynamicMesh::TriangleList, 3 * kCap}, {DynamicMesh::TriangleStrip, kCap + 2},
+        {DynamicMesh::TriangleFan, kCap + 2},  {DynamicMesh::LineList, 2 * kCap},
+        {DynamicMesh::LineStrip, kCap + 1},    {DynamicMesh::LineLoop, kCap}};
+    GLuint query = 0;
+    glGenQueries(1, &query);
+    for (const Case& c : cases) {
+        for (uint32_t vertices : {c.verticesAtCap - 6, c.verticesAtCap, c.verticesAtCap + 6}) {
+            SCOPED_TRACE(testing::Message()
+                         << "type " << c.type << ", " << vertices << " vertices");
+            DynamicMesh mesh(kPositionOnly, c.type, vertices);
+            for (uint32_t i = 0; i < vertices; ++i)
+                mesh.add(engine::DynamicMeshVertex());
+            mesh.flush();
+            glBeginQuery(GL_PRIMITIVES_GENERATED, query);
+            draw(mesh);
+            glEndQuery(GL_PRIMITIVES_GENERATED);
+            GLuint primitives = 0;
+            glGetQueryObjectuiv(query, GL_QUERY_RESULT, &primitives);
+            const uint32_t expected = c.type == DynamicMesh::TriangleList ? vertices / 3
+                                      : c.type == DynamicMesh::LineList   ? vertices / 2
+                                      : c.type == DynamicMesh::LineLoop   ? vertices
+                                      : c.type == DynamicMesh::LineStrip  ? vertices - 1
+                                                                          : vertices - 2;
+            EXPECT_EQ(primitives, std::min(expected, kCap));
+        }
+    }
+    glDeleteQueries(1, &query);
+    const engine::URI uri("mesh", "test");
+    std::vector<uint16_t> indices(3 * size_t(kCap), 0);
+    EXPECT_NE(engine::StaticMesh::create(uri, squareData(3, indices)), nullptr);
+    indices.resize(indices.size() + 3, 0);
+    EXPECT_EQ(engine::StaticMesh::create(uri, squareData(3, indices)), nullptr);
 }
 
 TEST_F(MeshGL, StaticMeshUploadsVerticesAndIndicesAndDeletesThem) {
