@@ -41,13 +41,15 @@ public:
     BenchScene(const BenchScene&) = delete;
     BenchScene& operator=(const BenchScene&) = delete;
 
+    // As a game runs its frames: the walks keep their storage.
     void frame() {
-        ActorBase::tickTree(m_scene, kStep);
-        ActorBase::removeDestroyedOwned(&m_root);
+        ActorBase::tickTree(m_scene, kStep, m_walks);
+        ActorBase::removeDestroyedOwned(&m_root, m_walks);
     }
 
 private:
     ActorBase m_root;
+    engine::ActorWalkStorage m_walks;
     ActorBase* m_scene = new ActorBase();
 };
 

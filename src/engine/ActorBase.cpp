@@ -345,22 +345,28 @@ void ActorBase::tickAsOwned(float ownerStep, float dt) {
 }
 
 void ActorBase::tickTree(ActorBase* actor, float dt) {
+    ActorWalkStorage storage;
+    tickTree(actor, dt, storage);
+}
+
+void ActorBase::tickTree(ActorBase* actor, float dt, ActorWalkStorage& storage) {
+    if (storage.m_inUse) {
+        tickTree(actor, dt); // a walk started inside another one
+        return;
+    }
     if (!actor || actor->m_destroyed) return;
+    const ActorWalkStorage::Use use(storage);
     const float scaled = dt * actor->delta_time_factor;
     actor->tickAsOwned(dt, scaled);
 
     // Explicit stack: deep trees cost heap, not call stack. Each level keeps
     // the count of slots read after its actor's tick; bounds are re-read
     // after every call out, and no reference into a list is held across one.
-    struct Level {
-        ActorBase* actor;
-        float dt;
-        size_t index;
-        size_t count;
-    };
-    std::vector<Level> levels{{actor, scaled, 0, actor->m_owned.size()}};
+    std::vector<ActorWalkStorage::TickLevel>& levels = storage.m_tickLevels;
+    levels.clear();
+    levels.push_back({actor, scaled, 0, actor->m_owned.size()});
     while (!levels.empty()) {
-        Level& level = levels.back();
+        ActorWalkStorage::TickLevel& level = levels.back();
         if (level.index >= level.count || level.index >= level.actor->m_owned.size()) {
             levels.pop_back();
             continue;
@@ -376,12 +382,24 @@ void ActorBase::tickTree(ActorBase* actor, float dt) {
 }
 
 void ActorBase::removeDestroyedOwned(ActorBase* actor) {
+    ActorWalkStorage storage;
+    removeDestroyedOwned(actor, storage);
+}
+
+void ActorBase::removeDestroyedOwned(ActorBase* actor, ActorWalkStorage& storage) {
+    if (storage.m_inUse) {
+        removeDestroyedOwned(actor); // a walk started inside another one
+        return;
+    }
     if (!actor) return;
+    const ActorWalkStorage::Use use(storage);
     // Each list is compacted in one stable pass (survivors keep their order)
     // before anything is deleted; then the destroyed actors go with their
     // subtrees, and the survivors' lists are visited in list order.
-    std::vector<ActorBase*> pending{actor};
-    std::vector<ActorBase*> doomed;
+    std::vector<ActorBase*>& pending = storage.m_pending;
+    std::vector<ActorBase*>& doomed = storage.m_doomed;
+    pending.assign(1, actor);
+    doomed.clear();
     while (!pending.empty()) {
         ActorBase* owner = pending.back();
         pending.pop_back();

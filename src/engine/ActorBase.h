@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "engine/ActorAssets.h"
+#include "engine/ActorWalkStorage.h"
 #include "engine/ClassInfo.h"
 #include "engine/ScriptValue.h"
 #include "engine/WeakRef.h"
@@ -191,11 +192,14 @@ public:
     // actor with its owner's step times its own factor, parents before
     // children, in list order. Destroyed actors and their subtrees are
     // skipped; actors added to a list while it is walked wait for the next
-    // walk. Null: nothing.
+    // walk. Null: nothing. The walk works in `storage` (see
+    // ActorWalkStorage); without one, in storage of its own.
+    static void tickTree(ActorBase* actor, float dt, ActorWalkStorage& storage);
     static void tickTree(ActorBase* actor, float dt);
     // The purge: erases null slots from every list below `actor` and deletes
     // each destroyed actor with its subtree (descendants first); each list is
-    // compacted in one stable pass. Null: nothing.
+    // compacted in one stable pass. Null: nothing. Storage as for tickTree.
+    static void removeDestroyedOwned(ActorBase* actor, ActorWalkStorage& storage);
     static void removeDestroyedOwned(ActorBase* actor);
     // Moves whenever the purge may find new work anywhere: an actor marked
     // destroyed, an actor added to an owned list, a slot of one emptied. A

@@ -62,13 +62,15 @@ void Game::removeDestroyedActors() {
     m_purged = true;
     m_purgedRoot = root;
     m_purgedAtChange = changes;
-    ActorBase::removeDestroyedOwned(root);
+    ActorBase::removeDestroyedOwned(root, m_walkStorage);
 }
 
 void Game::tick(float dt) {
-    if (ActorBase* scene = m_scene.get()) ActorBase::tickTree(scene, isScenePaused() ? 0.0f : dt);
+    if (ActorBase* scene = m_scene.get())
+        ActorBase::tickTree(scene, isScenePaused() ? 0.0f : dt, m_walkStorage);
     // Read again: the scene's hooks may have changed anything.
-    if (Window* window = m_window.get()) ActorBase::tickTree(window, isWindowPaused() ? 0.0f : dt);
+    if (Window* window = m_window.get())
+        ActorBase::tickTree(window, isWindowPaused() ? 0.0f : dt, m_walkStorage);
     if (!m_destroyed) callScriptMember(lua, "tick", this, dt);
 }
 

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 
+#include "engine/ActorWalkStorage.h"
 #include "engine/ClassInfo.h"
 #include "engine/ScriptValue.h"
 #include "engine/WeakRef.h"
@@ -144,6 +145,8 @@ private:
     bool m_purged = false;
     const ActorBase* m_purgedRoot = nullptr;
     uint64_t m_purgedAtChange = 0;
+    // What the walks over the game's trees work in, kept from frame to frame.
+    ActorWalkStorage m_walkStorage;
 };
 
 } // namespace engine

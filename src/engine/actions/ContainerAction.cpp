@@ -13,19 +13,6 @@ ZV_DEFINE_CLASS(ContainerAction, Action, "ContainerAction")
 // one takes 64 bytes of the block pool.
 static_assert(sizeof(ContainerAction) <= 64, "a container grew past 64 bytes");
 
-namespace {
-
-// The children clearActions detached during an update, per container;
-// deleted when that container's outermost update returns (or with it).
-using Graveyards = std::vector<std::pair<const ContainerAction*, std::vector<Action*>>>;
-
-Graveyards& graveyards() {
-    static auto* all = new Graveyards();
-    return *all;
-}
-
-} // namespace
-
 ContainerAction::~ContainerAction() {
     releaseAnchor();
     Children children;
@@ -34,7 +21,13 @@ ContainerAction::~ContainerAction() {
         child->m_owner = nullptr;
         delete child;
     }
-    deleteGraveyard();
+    // Deleted during its own update (nothing in the engine does that): what
+    // that update kept goes now.
+    if (m_update) {
+        std::vector<Action*> cleared = std::move(m_update->m_cleared);
+        m_update->m_cleared.clear();
+        deleteCleared(cleared);
+    }
     ContainerAction::stop();
 }
 
@@ -56,24 +49,16 @@ void ContainerAction::stop() {
 }
 
 void ContainerAction::clearActions() {
-    ++m_generation;
+    if (m_update) ++m_update->m_clears;
     Children children;
     children.swap(m_children);
     m_nesting = 1;
     for (Action* child : children) {
-        if (m_updating > 0) {
+        if (m_update) {
             // The child (or one below it) may be running right now: keep it
             // owned, never update it again, delete it once the update returns.
             discard(child);
-            Graveyards& all = graveyards();
-            auto mine = std::find_if(all.begin(), all.end(),
-                                     [this](const auto& entry) { return entry.first == this; });
-            if (mine == all.end()) {
-                all.emplace_back(this, std::vector<Action*>());
-                mine = all.end() - 1;
-                s_graveyards = all.size();
-            }
-            mine->second.push_back(child);
+            m_update->m_cleared.push_back(child);
         } else {
             child->m_owner = nullptr;
             delete child;
@@ -131,17 +116,11 @@ void ContainerAction::discard(Action* action) {
     }
 }
 
-void ContainerAction::deleteGraveyard() {
-    if (s_graveyards == 0) return;
-    Graveyards& all = graveyards();
-    auto mine = std::find_if(all.begin(), all.end(),
-                             [this](const auto& entry) { return entry.first == this; });
-    if (mine == all.end()) return;
+void ContainerAction::deleteCleared(std::vector<Action*>& cleared) {
     // Taken out first: deleting these may delete containers with their own.
-    const std::vector<Action*> graveyard = std::move(mine->second);
-    all.erase(mine);
-    s_graveyards = all.size();
-    for (Action* action : graveyard) {
+    const std::vector<Action*> doomed = std::move(cleared);
+    cleared.clear();
+    for (Action* action : doomed) {
         action->m_owner = nullptr;
         delete action;
     }

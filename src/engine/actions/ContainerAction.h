@@ -8,8 +8,9 @@
 // Re-entrancy: children run script callbacks, and a callback may clear this
 // container (or an enclosing one) while its walk is in progress. Clearing
 // during an update detaches the children at once (the container reads empty)
-// and deletes them when the outermost update of this container returns.
-// Walks go by index and re-check their bounds after every child call.
+// and hands them to that update (the outermost UpdateScope of this
+// container, on the stack), which deletes them when it returns. Walks go by
+// index and re-check their bounds after every child call.
 
 #include <cstddef>
 #include <cstdint>
@@ -64,21 +65,32 @@ public:
     uint32_t getIndex() const { return m_index; }
 
 protected:
-    // Marks an update of this container as running for its lifetime; the
-    // outermost one deletes what clearActions detached meanwhile.
+    // Marks an update of this container as running for its lifetime. The
+    // outermost one counts the clears made meanwhile (walks compare the
+    // count to notice one) and keeps the children they detached, which it
+    // deletes when it ends.
     class UpdateScope {
     public:
-        explicit UpdateScope(ContainerAction& container) : m_container(container) {
-            ++m_container.m_updating;
+        explicit UpdateScope(ContainerAction& container)
+            : m_container(container), m_outermost(!container.m_update) {
+            if (m_outermost) m_container.m_update = this;
         }
         ~UpdateScope() {
-            if (--m_container.m_updating == 0 && s_graveyards > 0) m_container.deleteGraveyard();
+            if (!m_outermost) return;
+            m_container.m_update = nullptr;
+            if (!m_cleared.empty()) deleteCleared(m_cleared);
         }
         UpdateScope(const UpdateScope&) = delete;
         UpdateScope& operator=(const UpdateScope&) = delete;
 
     private:
+        friend class ContainerAction;
         ContainerAction& m_container;
+        const bool m_outermost;
+        // Clears of the container during this update.
+        uint32_t m_clears = 0;
+        // The children those clears detached; allocated only by such a clear.
+        std::vector<Action*> m_cleared;
     };
 
     // One walk over the children from index, as the sequence runs them:
@@ -89,10 +101,10 @@ protected:
     bool walkSequence(float dt) {
         while (m_index < m_children.size()) {
             Action* child = m_children[m_index];
-            const uint32_t generation = m_generation;
+            const uint32_t clears = clearsDuringUpdate();
             if (!child->isActive()) child->start();
             const WalkStep step = child->updateForWalk(dt);
-            if (generation != m_generation || isDiscarded()) return false;
+            if (clears != clearsDuringUpdate() || isDiscarded()) return false;
             if (step == WalkStep::Running || (step == WalkStep::AskIsDone && !child->isDone()))
                 return false;
             ++m_index;
@@ -103,11 +115,13 @@ protected:
     // this container is still intact afterwards: not cleared and not
     // discarded by a callback during the call.
     bool runChild(Action* child, float dt, bool startFirst) {
-        const uint32_t generation = m_generation;
+        const uint32_t clears = clearsDuringUpdate();
         if (startFirst) child->start();
         child->update(dt);
-        return generation == m_generation && !isDiscarded();
+        return clears == clearsDuringUpdate() && !isDiscarded();
     }
+    // The clears of this container during its running update (0 outside one).
+    uint32_t clearsDuringUpdate() const { return m_update ? m_update->m_clears : 0; }
 
     // The children's array comes from the pool too, beside the actions (a
     // single child is held in the list itself).
@@ -130,18 +144,11 @@ private:
     static int32_t nestingOf(const Action* action);
     // Flags `action` and everything below it as cleared out.
     static void discard(Action* action);
-    // Deletes the children clearActions detached from this container during
-    // an update (none: nothing). They are kept aside, per container, outside
-    // the container: few containers ever have any, and every container would
-    // otherwise carry room for them.
-    void deleteGraveyard();
-    // How many containers have children kept aside.
-    static inline size_t s_graveyards = 0;
+    // Deletes children detached by clears during an update.
+    static void deleteCleared(std::vector<Action*>& cleared);
 
-    // Nesting depth of running updates of this container.
-    int32_t m_updating = 0;
-    // Bumped by every clearActions; a walk compares it to notice a clear.
-    uint32_t m_generation = 0;
+    // The outermost running update of this container, or null.
+    UpdateScope* m_update = nullptr;
 };
 
 } // namespace engine::actions
