@@ -24,6 +24,7 @@
 #include "engine/WeakRef.h"
 #include "engine/input/InputEventSet.h"
 #include "engine/math/Color.h"
+#include "engine/widgets/WindowInputWalk.h"
 
 namespace engine {
 
@@ -103,6 +104,9 @@ public:
     // Unless destroyed: tick(dt * delta_time_factor).
     void tickScaled(float dt);
 
+    // What the input walks over the game's window tree work in.
+    WindowInputWalk::Storage& inputWalkStorage() { return m_inputWalkStorage; }
+
     // The engine whose stack holds the game (set by pushGame, cleared when
     // the game leaves the stack), or null.
     Engine* getEngine() const { return m_engine; }
@@ -147,6 +151,7 @@ private:
     uint64_t m_purgedAtChange = 0;
     // What the walks over the game's trees work in, kept from frame to frame.
     ActorWalkStorage m_walkStorage;
+    WindowInputWalk::Storage m_inputWalkStorage;
 };
 
 } // namespace engine

@@ -9,7 +9,21 @@ ScriptCaller*& installed() {
 }
 } // namespace
 
-ScriptCaller* scriptCaller() { return installed(); }
+ScriptCaller* scriptCaller() {
+    return installed();
+}
+
+namespace {
+uint64_t g_scriptCalls = 0;
+} // namespace
+
+uint64_t scriptCallsMade() {
+    return g_scriptCalls;
+}
+
+void countScriptCall() {
+    ++g_scriptCalls;
+}
 
 ScriptCaller* setScriptCaller(ScriptCaller* caller) {
     ScriptCaller* previous = installed();

@@ -5,6 +5,7 @@
 // made and the call reports false, exactly as for a missing member.
 
 #include <cstddef>
+#include <cstdint>
 
 #include "engine/ScriptValue.h"
 #include "engine/input/InputEventSet.h"
@@ -25,7 +26,7 @@ struct ScriptArg {
 
     Kind kind;
     union {
-        class_base* object;                 // null becomes nil
+        class_base* object; // null becomes nil
         float number;
         const char* string;                 // null becomes nil
         const ScriptValue* value;           // pushed unchanged
@@ -52,33 +53,38 @@ public:
 
 // The installed caller (null: scripts are not running).
 ScriptCaller* scriptCaller();
+// Calls into scripts made so far (counted as each starts). Native code that
+// keeps what a script could change (a walk's transforms) compares it before
+// and after calling out.
+uint64_t scriptCallsMade();
+void countScriptCall();
 // Installs `caller` (null removes it) and returns the previous one.
 ScriptCaller* setScriptCaller(ScriptCaller* caller);
 
 template <class... Args>
 bool callScriptMember(const ScriptValue& self, const char* name, const Args&... args) {
     ScriptCaller* caller = scriptCaller();
-    if (!caller || self.isEmpty())
-        return false;
+    if (!caller || self.isEmpty()) return false;
     const ScriptArg list[sizeof...(Args) + 1] = {ScriptArg(args)..., ScriptArg(0.0f)};
+    countScriptCall();
     return caller->callMember(self, name, list, sizeof...(Args));
 }
 
 template <class... Args>
 bool callScriptFunction(const ScriptValue& function, const Args&... args) {
     ScriptCaller* caller = scriptCaller();
-    if (!caller || function.isEmpty())
-        return false;
+    if (!caller || function.isEmpty()) return false;
     const ScriptArg list[sizeof...(Args) + 1] = {ScriptArg(args)..., ScriptArg(0.0f)};
+    countScriptCall();
     return caller->callFunction(function, list, sizeof...(Args));
 }
 
 template <class... Args>
 bool callScriptGlobal(const char* name, const Args&... args) {
     ScriptCaller* caller = scriptCaller();
-    if (!caller || !name)
-        return false;
+    if (!caller || !name) return false;
     const ScriptArg list[sizeof...(Args) + 1] = {ScriptArg(args)..., ScriptArg(0.0f)};
+    countScriptCall();
     return caller->callGlobal(name, list, sizeof...(Args));
 }
 

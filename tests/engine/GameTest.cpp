@@ -19,9 +19,9 @@
 #include "engine/camera/OrthographicCamera.h"
 #include "engine/input/KeyEvent.h"
 #include "engine/widgets/Window.h"
+#include "support/FakeActorAssets.h"
 #include "support/FakeClock.h"
 #include "support/RecordingScriptCaller.h"
-#include "support/FakeActorAssets.h"
 
 namespace {
 
@@ -61,10 +61,11 @@ private:
     std::string m_name;
 };
 
-// A window that records its input stage and runs a scripted reaction.
+// A window that records its input stage and runs a scripted reaction
+// instead of its own stages.
 class ProbeWindow : public Window {
 public:
-    void onInputEvents(InputEventSet& events, float dt) override {
+    void visitInput(engine::WindowInputWalk&, InputEventSet& events, float dt) override {
         steps.push_back(dt);
         if (onInput) onInput(events);
     }

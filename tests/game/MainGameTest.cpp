@@ -43,9 +43,9 @@ public:
 // A window that records the steps of its input stage.
 class ProbeWindow : public engine::Window {
 public:
-    void onInputEvents(InputEventSet& events, float dt) override {
+    void visitInput(engine::WindowInputWalk& walk, InputEventSet& events, float dt) override {
         inputSteps.push_back(dt);
-        engine::Window::onInputEvents(events, dt);
+        engine::Window::visitInput(walk, events, dt);
     }
     std::vector<float> inputSteps;
 };

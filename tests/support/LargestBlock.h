@@ -1,6 +1,8 @@
 #pragma once
 // The largest block the program asks operator new for while tracking is on,
-// for tests that show a reader never holds a whole file or picture at once.
+// for tests that show a reader never holds a whole file or picture at once,
+// and how many blocks it asked for, for tests that show a step allocates
+// nothing (or only what it must).
 //
 // Including this header replaces the global operator new and delete of the
 // test program: include it in exactly one file of a program. A test file
@@ -17,11 +19,19 @@ namespace zvtest {
 
 inline std::atomic<bool> g_trackLargestBlock{false};
 inline std::atomic<std::size_t> g_largestBlock{0};
+inline std::atomic<std::size_t> g_blocks{0};
 
 // Forgets what was seen and starts tracking.
 inline void startTrackingLargestBlock() {
     g_largestBlock = 0;
+    g_blocks = 0;
     g_trackLargestBlock = true;
+}
+
+// The blocks asked for since tracking started (while it is on, or until it
+// stopped).
+inline std::size_t trackedBlocks() {
+    return g_blocks.load();
 }
 
 // Stops tracking; the largest block asked for since the start, in bytes.
@@ -32,6 +42,7 @@ inline std::size_t stopTrackingLargestBlock() {
 
 inline void* allocateTracked(std::size_t size) {
     if (g_trackLargestBlock.load(std::memory_order_relaxed)) {
+        g_blocks.fetch_add(1, std::memory_order_relaxed);
         std::size_t seen = g_largestBlock.load(std::memory_order_relaxed);
         while (size > seen && !g_largestBlock.compare_exchange_weak(seen, size)) {
         }

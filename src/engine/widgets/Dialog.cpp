@@ -1,5 +1,7 @@
 #include "engine/widgets/Dialog.h"
 
+#include "engine/widgets/WindowInputWalk.h"
+
 namespace engine {
 
 ZV_DEFINE_CLASS(Dialog, Window, "Dialog")
@@ -30,13 +32,13 @@ void Dialog::destroy() {
     ActorBase::destroy();
 }
 
-void Dialog::onInputEvents(input::InputEventSet& events, float dt) {
+void Dialog::visitInput(WindowInputWalk& walk, input::InputEventSet& events, float dt) {
     if (isDestroyed() || events.empty()) return;
     if (Dialog* active = getActiveDialog()) {
-        active->onInputEvents(events, delta_time_factor * dt);
+        walk.handOver(*this, *active, delta_time_factor * dt);
         return;
     }
-    Window::onInputEvents(events, dt);
+    Window::visitInput(walk, events, dt);
 }
 
 Dialog* Dialog::getActiveDialog() const {

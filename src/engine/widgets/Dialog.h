@@ -22,10 +22,6 @@ public:
     // Gives the owner's input back (when the owner is a Dialog whose active
     // dialog is this one), then the actor's destroy.
     void destroy() override;
-    // Nothing when destroyed or `events` is empty. With an active dialog:
-    // its onInputEvents(events, delta_time_factor * dt) and nothing else.
-    // Otherwise the window's input stage.
-    void onInputEvents(input::InputEventSet& events, float dt) override;
 
     // The active dialog when it still takes this dialog's input: alive, not
     // destroyed and still owned by this dialog; null otherwise (a dialog
@@ -35,6 +31,13 @@ public:
     // The child dialog given this dialog's input; not owned (it belongs to
     // the actor tree). Reads null once that dialog is deleted.
     WeakRef<Dialog> active_dialog;
+
+protected:
+    // Nothing when destroyed or `events` is empty. With an active dialog:
+    // that dialog is visited instead, with owner step delta_time_factor * dt
+    // (this dialog's hit test, script hook and other children get nothing).
+    // Otherwise the window's visit.
+    void visitInput(WindowInputWalk& walk, input::InputEventSet& events, float dt) override;
 };
 
 } // namespace engine

@@ -1,10 +1,10 @@
 #include "engine/widgets/Window.h"
 
-#include <vector>
-
+#include "engine/Game.h"
 #include "engine/ScriptCalls.h"
 #include "engine/WeakRef.h"
 #include "engine/input/TouchEvent.h"
+#include "engine/widgets/WindowInputWalk.h"
 
 namespace engine {
 
@@ -42,82 +42,22 @@ void Window::tick(float dt) {
     applyAnchor();
 }
 
-// The window tree's input walk in progress: one level per window whose own
-// stages have run and whose child windows are still to be visited.
-struct InputWalk {
-    struct Level {
-        WeakRef<Window> window;
-        float d;
-        int count;
-        int next;
-        // The window's local-to-world transform and its inverse: what its
-        // children's hit tests take as their owner's.
-        Matrix4<float> localToWorld;
-        Matrix4<float> worldToLocal;
-    };
-    const input::InputEventSet* events;
-    const Game* game;
-    std::vector<Level> stack;
-    // The child the walk is calling now, with its owner's transforms.
-    const Window* visiting = nullptr;
-    Matrix4<float> ownerToWorld;
-    Matrix4<float> worldToOwner;
-};
-
-namespace {
-InputWalk* g_walk = nullptr;
-} // namespace
-
 void Window::onInputEvents(input::InputEventSet& events, float dt) {
-    const float d = delta_time_factor * dt;
     if (isDestroyed() || events.empty()) return;
-    // Called by a walk over this set (for one of its windows, or by an
-    // override that hands its input on): this window's own stages; its
-    // children are the walk's to visit.
-    if (g_walk && g_walk->events == &events) {
-        visitInput(*g_walk, events, d);
-        return;
-    }
-    // A new walk. It keeps its own stack, so deep window trees cost heap, not
-    // call stack, and builds each window's transform from its owner's once.
-    InputWalk walk{&events, getGame(), {}, nullptr, {}, {}};
-    InputWalk* const outer = g_walk;
-    g_walk = &walk;
-    walk.visiting = this;
-    walk.ownerToWorld = getOwnerToWorldMx();
-    walk.worldToOwner = getWorldToOwnerMx();
-    visitInput(walk, events, d);
-    while (!walk.stack.empty()) {
-        InputWalk::Level& level = walk.stack.back();
-        Window* window = level.window.get();
-        // The slots present when its stages ended; none once it is deleted.
-        if (!window || level.next >= level.count) {
-            walk.stack.pop_back();
-            continue;
-        }
-        Window* child = kindCast<Window>(window->getOwned(level.next++));
-        if (!child) continue;
-        walk.visiting = child;
-        walk.ownerToWorld = level.localToWorld;
-        walk.worldToOwner = level.worldToLocal;
-        child->onInputEvents(events, level.d); // may push: `level` is not used after
-    }
-    g_walk = outer;
+    Game* game = getGame();
+    WindowInputWalk walk(events, game ? &game->inputWalkStorage() : nullptr);
+    walk.run(*this, dt);
 }
 
-void Window::visitInput(InputWalk& walk, input::InputEventSet& events, float d) {
-    // The transforms the walk has for this window, or its own.
-    const bool known = walk.visiting == this;
-    walk.visiting = nullptr;
-    const Matrix4<float> ownerToWorld = known ? walk.ownerToWorld : getOwnerToWorldMx();
-    const Matrix4<float> worldToOwner = known ? walk.worldToOwner : getWorldToOwnerMx();
+void Window::visitInput(WindowInputWalk& walk, input::InputEventSet& events, float dt) {
+    const float d = delta_time_factor * dt;
+    if (isDestroyed() || events.empty()) return;
     const WeakRef<Window> self(this);
-    if (hitTest(events, worldToOwner, walk.game)) input::eraseEatenEvents(events);
+    if (hitTest(events, walk.worldToOwner(), walk.game())) input::eraseEatenEvents(events);
     if (!self || isDestroyed() || events.empty()) return;
     if (callScriptMember(lua, "onInputEvents", this, events, d)) input::eraseEatenEvents(events);
     if (!self || isDestroyed() || events.empty()) return;
-    const Matrix4<float> localToWorld = ownerToWorld * getLocalToOwnerMx();
-    walk.stack.push_back({self, d, getNumOwned(), 0, localToWorld, localToWorld.inverted()});
+    walk.visitChildren(*this, d);
 }
 
 bool Window::handleTouch(input::InputEventSet& events, float) {

@@ -26,7 +26,7 @@ namespace engine {
 namespace input {
 class TouchEvent;
 }
-struct InputWalk;
+class WindowInputWalk;
 
 class Window : public SpriteActor {
     ZV_DECLARE_CLASS()
@@ -41,20 +41,19 @@ public:
     // The actor's tick (texture, actions, script "tick"), then applyAnchor.
     void tick(float dt) override;
 
-    // The window tree's input stage. With d = delta_time_factor * dt, and
-    // stopping as soon as this window is destroyed or `events` is empty:
-    // handleTouch(events, d) (eaten events removed when it returns true);
-    // the script hook "onInputEvents" (window, copy of the set, d) (eaten
-    // events removed when it ran without error); then onInputEvents(events,
-    // d) on every owned Window, over the slots present when the loop starts.
-    // The children's calls are made by one walk with its own stack, not by
-    // recursion (any depth of nesting costs heap, not call stack): called
-    // while a walk over the same set runs, this runs this window's stages
-    // and leaves its children to that walk. The walk builds each window's
-    // transform from its owner's once and reads the game once (the first
-    // window's): a callback that moves or re-owns an owner of windows still
-    // to be visited takes effect for them from the next walk on.
-    virtual void onInputEvents(input::InputEventSet& events, float dt);
+    // The window tree's input stage, from this window down: a walk
+    // (WindowInputWalk, with no recursion per level) visits this window with
+    // owner step dt, then the windows below it. Each visit (visitInput) runs,
+    // with d = delta_time_factor * dt and stopping as soon as the window is
+    // destroyed or `events` is empty: the hit test (eaten events removed when
+    // it marked one); the script hook "onInputEvents" (window, copy of the
+    // set, d) (eaten events removed when it ran without error); then each
+    // owned Window is visited with owner step d, over the slots present when
+    // its stages ended. Each hit test takes its owner's transform at the
+    // time of the test: taken afresh when a callback ran since it was last
+    // taken. Subclasses change their part of the walk through visitInput
+    // (the walk calls no onInputEvents below the window it starts from).
+    virtual void onInputEvents(input::InputEventSet& events, float dt) final;
     // The hit test and the hover/press state machine for the first touch
     // event of `events` (in id order; events of other kinds are passed
     // over). True when it marked that touch eaten (eats_input and the touch
@@ -99,9 +98,14 @@ public:
     ScriptValue on_press;
     ScriptValue on_release;
 
+protected:
+    // This window's visit in `walk` with owner step `dt` (see onInputEvents):
+    // its own stages, then walk.visitChildren. Dialog hands its visit to its
+    // active dialog instead.
+    virtual void visitInput(WindowInputWalk& walk, input::InputEventSet& events, float dt);
+
 private:
-    // This window's stages within `walk` (see onInputEvents).
-    void visitInput(InputWalk& walk, input::InputEventSet& events, float d);
+    friend class WindowInputWalk;
     // handleTouch with the world-to-owner transform and the game given.
     bool hitTest(input::InputEventSet& events, const Matrix4<float>& worldToOwner,
                  const Game* game);

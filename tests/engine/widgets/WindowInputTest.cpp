@@ -206,6 +206,44 @@ TEST_F(WindowInputTest, CallbackThatDeletesItsWindowIsSafe) {
                               "sexit", "srelease"}));
 }
 
+// A callback that moves an owner of windows still to be visited: their hit
+// tests take the moved owner, so a touch no longer over them reaches none.
+TEST_F(WindowInputTest, HitTestsAfterACallbackTakeTheMovedOwner) {
+    struct Case {
+        const char* moved;
+        Names calls;
+    };
+    const Case cases[] = {
+        {"panel",
+         {"penter", "ppress", "panel:onInputEvents", "center", "cpress", "child:onInputEvents",
+          "senter", "spress"}},
+        {"top",
+         {"penter", "ppress", "panel:onInputEvents", "center", "cpress", "child:onInputEvents"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.moved);
+        build();
+        // Over the child, and pressed by the same touch unless it moved.
+        Window* other = spawn<Window>(panel, V2(20, 20), V3(10, 10, 0));
+        attachCallbacks(other, "o");
+        scripts.calls.clear();
+        Window* moved = std::string(c.moved) == "panel" ? panel : top;
+        scripts.inFunction = [&](const std::string& name) {
+            if (name == "cpress") moved->location = V3(1000, 1000, 0);
+        };
+        set(touch, TouchEvent::TouchStart, 10, 10);
+        frame({&touch});
+        EXPECT_EQ(names(), c.calls);
+        EXPECT_FALSE(other->hovering);
+        EXPECT_FALSE(other->pressed);
+        scripts.inFunction = nullptr;
+        top->location = V3(0, 0, 0);
+        for (Window* window : {panel, sibling})
+            window->destroy();
+        engine::ActorBase::removeDestroyedOwned(&root);
+    }
+}
+
 TEST_F(WindowInputTest, WindowsSpawnedDuringTheWalkWaitForTheNextFrame) {
     build();
     Window* spawned = nullptr;
