@@ -33,9 +33,11 @@ public:
     void setGame(engine::Game* game) { m_game.reset(game); }
 
     // The field "message" of `context` when `context` is a table whose raw
-    // field "message" is a string (no metamethod runs, nothing can raise);
+    // field "message" is a string (no metamethod runs, nothing raises out);
     // "" in every other case, also without a Lua state or once the state
-    // the value belongs to has been replaced. For the host's handler.
+    // the value belongs to has been replaced. For the host's handler: the
+    // read runs inside a protected call (a finaliser that raises while it
+    // allocates is reported, and the read tried again).
     std::string getMessage() const;
 
     // Any script value; empty reads nil.

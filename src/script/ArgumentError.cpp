@@ -9,6 +9,8 @@ extern "C" {
 }
 #include <luabind/error.hpp>
 
+#include "script/LuaState.h"
+
 namespace lua {
 
 void raiseArgumentError(lua_State* L, int position, const char* expected, int actualType) {
@@ -21,9 +23,15 @@ void raiseArgumentError(lua_State* L, int position, const char* expected, int ac
     char message[256];
     std::snprintf(message, sizeof message, "bad argument #%d to '%s' (%s expected, got %s)",
                   position, name, expected, lua_typename(L, actualType));
-    luaL_where(L, 1);
-    lua_pushstring(L, message);
-    lua_concat(L, 2);
+    // Made under protection: a finaliser that raises while the text is
+    // made gives its error instead, raised the same way.
+    const auto where = [](lua_State* L, void* data) {
+        luaL_where(L, 2); // 0 is the protected call's runner, 1 the bound function
+        lua_pushstring(L, static_cast<const char*>(data));
+        lua_concat(L, 2);
+        return 0;
+    };
+    pushProtected(L, where, message);
     throw luabind::error(L);
 }
 

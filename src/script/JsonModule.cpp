@@ -270,22 +270,37 @@ int deliverToken(void* user, int kind, const void* payload) {
     return 0;
 }
 
+struct ParseRun {
+    const std::string* text;
+    bool whole;
+};
+
+// Protected, with the script function in slot 1: pushing the message
+// handler allocates, and a finaliser may raise there.
+int parseBody(lua_State* L, void* data) {
+    auto* run = static_cast<ParseRun*>(data);
+    ParseContext context{L, 0, 1, {}};
+    lua_pushcfunction(L, onLuabindError);
+    context.handler = lua_gettop(L);
+    // From here on nothing raises: the token calls are protected calls.
+    context.delivery.outer = g_innermost;
+    g_innermost = &context.delivery;
+    run->whole = json::parse(*run->text, &deliverToken, &context);
+    g_innermost = context.delivery.outer;
+    return 0;
+}
+
 bool parse(const std::string& text, const luabind::object& function) {
     lua_State* L = function.interpreter();
     if (luabind::type(function) != LUA_TFUNCTION)
         raiseArgumentError(L, 2, "function", luabind::type(function));
-    const int top = lua_gettop(L);
-    ParseContext context{L, 0, 0, {}};
-    lua_pushcfunction(L, onLuabindError);
-    context.handler = lua_gettop(L);
+    ParseRun run{&text, false};
     function.push(L);
-    context.function = lua_gettop(L);
-    context.delivery.outer = g_innermost;
-    g_innermost = &context.delivery;
-    const bool whole = json::parse(text, &deliverToken, &context);
-    g_innermost = context.delivery.outer;
-    lua_settop(L, top);
-    return whole;
+    if (callProtected(L, Handler::Luabind, parseBody, &run, 1) != 0) {
+        dbg::print("lua runtime error");
+        return false;
+    }
+    return run.whole;
 }
 
 // The class json.Value as scripts find it in the module; token values are

@@ -5,9 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 extern "C" {
 #include <lauxlib.h>
@@ -77,37 +79,85 @@ bool publish(const char* event, const void* payload) {
     return current && current(event, payload);
 }
 
-// The standard-error copy of the reports (see reportError).
+// The standard-error copy of the reports (see reportError). Each distinct
+// message is written once; its repeats are counted and the counts written
+// before the next new message and at exit. At most kRemembered messages are
+// remembered (the one seen least recently is forgotten first; its count has
+// been written by then), each by its length, a hash and its first kKeptText
+// characters, so memory stays bounded whatever scripts report.
 struct ErrorEcho {
+    static constexpr std::size_t kRemembered = 64;
+    static constexpr std::size_t kKeptText = 1024;
+
+    struct Seen {
+        std::size_t length = 0;
+        std::size_t hash = 0;
+        std::string text; // the first kKeptText characters
+        unsigned long repeats = 0;
+        unsigned long lastSeen = 0;
+    };
+
     bool on = true;
     bool exitHooked = false;
-    std::string last;
-    bool written = false; // `last` holds a message written
-    unsigned long repeats = 0;
+    std::vector<Seen> seen; // in the order first written
+    const Seen* lastWritten = nullptr;
+    unsigned long clock = 0;
     // Every report, written or not (lastError, errorCount).
     std::string latest;
     unsigned long reports = 0;
 
-    void writeRepeats() {
-        if (repeats > 0)
-            std::fprintf(stderr, "script error: last message repeated %lu time%s\n", repeats,
-                         repeats == 1 ? "" : "s");
-        repeats = 0;
+    Seen* find(const std::string& message, std::size_t hash) {
+        for (Seen& s : seen)
+            if (s.length == message.size() && s.hash == hash &&
+                message.compare(0, s.text.size(), s.text) == 0)
+                return &s;
+        return nullptr;
     }
-    void write(const char* message) {
+    void writeRepeats() {
+        std::size_t pending = 0;
+        for (const Seen& s : seen)
+            pending += s.repeats > 0;
+        for (Seen& s : seen) {
+            if (s.repeats == 0) continue;
+            const char* plural = s.repeats == 1 ? "" : "s";
+            if (pending == 1 && &s == lastWritten)
+                std::fprintf(stderr, "script error: last message repeated %lu time%s\n", s.repeats,
+                             plural);
+            else
+                std::fprintf(stderr, "script error: repeated %lu time%s: %s%s\n", s.repeats, plural,
+                             s.text.c_str(), s.text.size() < s.length ? "..." : "");
+            s.repeats = 0;
+        }
+    }
+    void forget() {
+        writeRepeats();
+        seen.clear();
+        lastWritten = nullptr;
+    }
+    void write(const std::string& message) {
         if (!on) return;
         if (!exitHooked) {
             exitHooked = true;
             std::atexit([] { echo().writeRepeats(); });
         }
-        if (written && message == last) {
-            ++repeats;
+        ++clock;
+        const std::size_t hash = std::hash<std::string>()(message);
+        if (Seen* known = find(message, hash)) {
+            ++known->repeats;
+            known->lastSeen = clock;
             return;
         }
         writeRepeats();
-        std::fprintf(stderr, "script error: %s\n", message);
-        last = message;
-        written = true;
+        std::fprintf(stderr, "script error: %s\n", message.c_str());
+        if (seen.size() >= kRemembered) {
+            const auto oldest =
+                std::min_element(seen.begin(), seen.end(), [](const Seen& a, const Seen& b) {
+                    return a.lastSeen < b.lastSeen;
+                });
+            seen.erase(oldest);
+        }
+        seen.push_back(Seen{message.size(), hash, message.substr(0, kKeptText), 0, clock});
+        lastWritten = &seen.back();
     }
     // Never destroyed: written from an exit handler.
     static ErrorEcho& echo() {
@@ -224,6 +274,7 @@ bool runProtected(lua_State* L, lua_CFunction function) {
 char g_reportKey;
 char g_luabindKey;
 char g_runnerKey;
+char g_keepingRunnerKey;
 
 // The function callProtected runs: the body and its data are the first two
 // (light userdata) arguments, the body's own arguments follow.
@@ -236,11 +287,25 @@ int runBody(lua_State* L) {
     return 0;
 }
 
+// The runner of pushProtected: as runBody, returning the body's top value
+// (nil when it left none).
+int runBodyKeeping(lua_State* L) {
+    const auto body = reinterpret_cast<ProtectedBody>(lua_touserdata(L, 1));
+    void* data = lua_touserdata(L, 2);
+    lua_remove(L, 1);
+    lua_remove(L, 1);
+    body(L, data);
+    if (lua_gettop(L) == 0) lua_pushnil(L);
+    return 1;
+}
+
 // Stores the closures of callProtected in the registry (run by lua_cpcall:
 // the allocations are protected).
 int storeClosures(lua_State* L) {
-    const std::pair<char*, lua_CFunction> closures[] = {
-        {&g_reportKey, errorHandler}, {&g_luabindKey, onLuabindError}, {&g_runnerKey, runBody}};
+    const std::pair<char*, lua_CFunction> closures[] = {{&g_reportKey, errorHandler},
+                                                        {&g_luabindKey, onLuabindError},
+                                                        {&g_runnerKey, runBody},
+                                                        {&g_keepingRunnerKey, runBodyKeeping}};
     for (const auto& [key, function] : closures) {
         lua_pushlightuserdata(L, key);
         lua_pushcfunction(L, function);
@@ -432,33 +497,62 @@ void shutdown() {
     uninstallScriptCaller();
 }
 
-int callProtected(lua_State* L, Handler handler, ProtectedBody body, void* data, int arguments) {
-    char* handlerKey = handler == Handler::Luabind ? &g_luabindKey : &g_reportKey;
+namespace {
+
+// callProtected and pushProtected: the runner `runnerKey` names calls the
+// body with its arguments under lua_pcall, with the message handler stored
+// under `handlerKey` beneath (none when null); `results` values are kept.
+int protectedRun(lua_State* L, char* handlerKey, char* runnerKey, ProtectedBody body, void* data,
+                 int arguments, int results) {
     if (arguments < 0) arguments = 0;
     if (arguments > lua_gettop(L)) arguments = lua_gettop(L);
     const int top = lua_gettop(L) - arguments;
-    if (!lua_checkstack(L, 4)) {
+    if (!lua_checkstack(L, 4 + results)) {
         lua_settop(L, top);
         return LUA_ERRMEM;
     }
-    if (!pushStored(L, handlerKey)) {
+    if (!pushStored(L, runnerKey)) {
         const int stored = lua_cpcall(L, storeClosures, nullptr);
-        if (stored != 0 || !pushStored(L, handlerKey)) {
+        if (stored != 0 || !pushStored(L, runnerKey)) {
             lua_settop(L, top);
             return stored != 0 ? stored : LUA_ERRMEM;
         }
     }
-    // Beneath the arguments: the handler, the runner, the body, its data.
-    lua_insert(L, top + 1);
-    pushStored(L, &g_runnerKey);
-    lua_insert(L, top + 2);
+    // Beneath the arguments: the handler (if any), the runner, the body, its data.
+    int handler = 0;
+    if (handlerKey) {
+        pushStored(L, handlerKey);
+        lua_insert(L, top + 1);
+        handler = top + 1;
+    }
+    const int runner = top + 1 + (handlerKey ? 1 : 0);
+    lua_insert(L, runner);
     lua_pushlightuserdata(L, reinterpret_cast<void*>(body));
-    lua_insert(L, top + 3);
+    lua_insert(L, runner + 1);
     lua_pushlightuserdata(L, data);
-    lua_insert(L, top + 4);
-    const int status = lua_pcall(L, arguments + 2, 0, top + 1);
+    lua_insert(L, runner + 2);
+    const int status = lua_pcall(L, arguments + 2, results, handler);
+    if (handler != 0) lua_remove(L, handler);
+    return status;
+}
+
+} // namespace
+
+int callProtected(lua_State* L, Handler handler, ProtectedBody body, void* data, int arguments) {
+    char* handlerKey = handler == Handler::Luabind ? &g_luabindKey : &g_reportKey;
+    const int top = lua_gettop(L) - std::clamp(arguments, 0, lua_gettop(L));
+    const int status = protectedRun(L, handlerKey, &g_runnerKey, body, data, arguments, 0);
     lua_settop(L, top);
     resumeStalledCollector(L);
+    return status;
+}
+
+int pushProtected(lua_State* L, ProtectedBody body, void* data, int arguments) {
+    const int top = lua_gettop(L) - std::clamp(arguments, 0, lua_gettop(L));
+    const int status = protectedRun(L, nullptr, &g_keepingRunnerKey, body, data, arguments, 1);
+    // One value on top of what was there: a LUA_ERRMEM before the call
+    // pushed nothing.
+    if (lua_gettop(L) == top) lua_pushnil(L);
     return status;
 }
 
@@ -519,9 +613,7 @@ unsigned long errorCount() {
 
 bool setErrorEcho(bool on) {
     ErrorEcho& echo = ErrorEcho::echo();
-    echo.writeRepeats();
-    echo.last.clear();
-    echo.written = false;
+    echo.forget();
     const bool previous = echo.on;
     echo.on = on;
     return previous;
@@ -562,10 +654,12 @@ bool isNative(const lua_Debug& level) {
 }
 
 // Whether the function at stack `level` is the engine's entry into Lua
-// (runBody, under every call callProtected makes).
+// (runBody or runBodyKeeping, under every call callProtected or
+// pushProtected makes).
 bool isEngineEntry(lua_State* L, lua_Debug& level) {
     if (!lua_getinfo(L, "f", &level)) return false;
-    const bool entry = lua_tocfunction(L, -1) == runBody;
+    const lua_CFunction function = lua_tocfunction(L, -1);
+    const bool entry = function == runBody || function == runBodyKeeping;
     lua_pop(L, 1);
     return entry;
 }
@@ -603,9 +697,16 @@ struct ErrorPlace {
             line = where->currentline;
         }
         if (hasRaiser && raiser.name) function = raiser.name;
+        m_raisedByNative = hasRaiser && isNative(raiser);
     }
 
+    // Whether the raising function is native (a bound function, a library
+    // function).
+    bool raisedByNative() const { return m_raisedByNative; }
+
 private:
+    bool m_raisedByNative = false;
+
     // A few levels are enough for the bindings' own native frames.
     bool findNearestScript(lua_State* L) {
         for (int level = 3; level < 8 && lua_getstack(L, level, &nearest); ++level) {
@@ -618,11 +719,35 @@ private:
     }
 };
 
+// Whether `message` holds a script position anywhere (":<line>:", as in
+// "[string \"x.lua\"]:12: boom", also inside a longer text such as a
+// module's loading error).
+bool hasPosition(const char* message) {
+    for (const char* p = std::strchr(message, ':'); p; p = std::strchr(p + 1, ':')) {
+        const char* digits = p + 1;
+        while (*digits >= '0' && *digits <= '9')
+            ++digits;
+        if (digits > p + 1 && *digits == ':') return true;
+    }
+    return false;
+}
+
 } // namespace
 
 int errorHandler(lua_State* L) {
     if (lua_isstring(L, -1)) {
-        reportError(lua_tostring(L, -1));
+        const char* message = lua_tostring(L, -1);
+        // An error a bound function raised (a wrong argument: the binding
+        // library's text has no position) gets the position of the script
+        // line that called it, as Lua's own errors have.
+        const ErrorPlace place(L);
+        if (place.raisedByNative() && place.line > 0 && !hasPosition(message)) {
+            char text[1024];
+            std::snprintf(text, sizeof text, "%s:%i: %s", place.source, place.line, message);
+            reportError(text);
+            return 0;
+        }
+        reportError(message);
         return 0;
     }
     // An error value that is no text (error({...}), error()) carries no

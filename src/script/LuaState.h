@@ -70,6 +70,15 @@ using ProtectedBody = int (*)(lua_State* L, void* data);
 int callProtected(lua_State* L, Handler handler, ProtectedBody body, void* data,
                   int arguments = 0);
 
+// As callProtected without a message handler, keeping one value: leaves on
+// L's stack (in place of the `arguments` values) the value `body` left on
+// its top (nil when none), or the error value when it failed. For code that
+// makes a value with allocations (tables, strings, instances) where a Lua
+// error must not unwind its own C++ frames: it throws the failure as a C++
+// exception, or raises the error value once those frames are gone.
+// Returns lua_pcall's status.
+int pushProtected(lua_State* L, ProtectedBody body, void* data, int arguments = 0);
+
 // Runs `registration` (classes and functions registered into L) inside a
 // protected call, its stack empty: a luabind::error or std::exception it
 // throws, or a Lua error it raises, is written to standard error as
@@ -82,9 +91,13 @@ bool registerProtected(lua_State* L, void (*registration)(lua_State*), const cha
 // reported as the empty text.
 //
 // Every report is also written to standard error as "script error: <text>",
-// where whoever runs the game looks: a message equal to the one before it
-// is counted instead, and the count is written ("script error: last message
-// repeated N times") before the next different message and at exit.
+// where whoever runs the game looks. Each distinct message is written once:
+// its repeats, however they alternate with others, are counted instead, and
+// the counts are written before the next new message and at exit ("script
+// error: last message repeated N times" when the message written last is
+// the only one repeated, else "script error: repeated N times: <text>").
+// The 64 messages seen most recently are remembered (their first 1024
+// characters, beside their length and a hash).
 void reportError(const char* message);
 
 // The text of the latest report (empty before any) and the number of reports

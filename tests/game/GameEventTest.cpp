@@ -142,6 +142,46 @@ TEST_F(GameEventTest, SubscriptionsAreUniqueSharedByNameAndCheckTheirArguments) 
     EXPECT_TRUE(logged("WARNING: Multiple event objects have been created for the same event!"));
 }
 
+// A finaliser that raises while the host reads the message (the read
+// allocates) is reported and loses nothing: the host still gets the
+// request, and the publication ends, so later unsubscriptions are removed
+// at once rather than left behind as entries that are never swept.
+TEST_F(GameEventTest, AFinaliserRaisingWhileTheHostReadsLosesNeitherRequestNorPublication) {
+    // Kept alive until the Lua subscriber lets go of it; the collection
+    // leaves the collector far from its next cycle.
+    run("P = newproxy(true)\n"
+        "getmetatable(P).__gc = function() error('finaliser fails') end\n"
+        "onGameEvent:subscribe(function() P = nil end, {})\n"
+        "collectgarbage('collect')");
+    // Between the Lua subscriber and the host: from now on every allocation
+    // runs a whole cycle, so the first one, the host's, runs the finaliser.
+    auto stress = [](void*, void*) { lua::setCollectorStress(lua::state, 1000000); };
+    zv::onGameEvent().subscribe(evt::makeCallback(+stress, nullptr));
+    zv::onGameEvent().subscribe(hostCallback());
+    run("onGameEvent:publish(GameContext(nil, {message = 'quit'}))");
+    lua::setCollectorStress(lua::state, 0);
+    zv::onGameEvent().unsubscribe(evt::makeCallback(+stress, nullptr));
+    EXPECT_EQ(host.calls, std::vector<std::string>{"host:quit"});
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("finaliser fails"), std::string::npos) << errors[0];
+
+    const evt::EventEntry* entry = zv::onGameEvent().entry();
+    ASSERT_NE(entry, nullptr);
+    const std::size_t subscribers = entry->m_subscribers.size();
+    run("collectgarbage('collect') before = collectgarbage('count')\n"
+        "local function f() end\n"
+        "for i = 1, 20000 do\n"
+        "  local t = {}\n"
+        "  onGameEvent:subscribe(f, t)\n"
+        "  onGameEvent:unsubscribe(f, t)\n"
+        "  if i % 1000 == 0 then collectgarbage('collect') end\n"
+        "end\n"
+        "collectgarbage('collect') grown = collectgarbage('count') - before");
+    EXPECT_EQ(entry->m_subscribers.size(), subscribers);
+    // 20,000 entries left behind hold about 2 MB of Lua memory.
+    EXPECT_LT(std::stod(global("grown")), 200.0) << "KB";
+}
+
 // The host's accessor reads only a raw string field "message" of a table.
 TEST_F(GameEventTest, MessageAccessorNeverRaises) {
     struct Case {

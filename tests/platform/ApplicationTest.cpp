@@ -323,6 +323,7 @@ TEST_F(ApplicationTest, ScriptErrorsAreOnStandardErrorAndAStartWithoutAGameFails
         std::vector<std::string> args; // besides --resources
         int status;
         std::vector<std::string> lines; // whole lines of standard error, in order
+        int allLines = -1;              // how many lines standard error has, when set
     };
     const std::string nilIndex = "[string \"engine.lua\"]:6: ? - [string \"engine.lua\"]:6: "
                                  "attempt to index local 'cfg' (a nil value)";
@@ -399,6 +400,73 @@ end
          3,
          {"script error: " + badBinder,
           "zorvex: no game runs: engine.bindEngine failed: " + badBinder}},
+        // A bound function called with a wrong argument at the top level of
+        // the engine script: the line that called it.
+        {"a binding error at the top level of the engine script",
+         false,
+         "engine.lua",
+         "engine = {}\nlocal v = v2f('x', 'y')\n",
+         {"--frames", "5"},
+         3,
+         {"script error: [string \"engine.lua\"]:2: No matching overload found, candidates:"}},
+        // Two actors failing on lines of their own every frame, 30 ticks
+        // each: each message once, then each count once.
+        {"two hooks failing alternately",
+         false,
+         "engine.lua",
+         R"lua(engine = {}
+local function failing(line)
+  local ticks = 0
+  return { tick = function(self, actor)
+    ticks = ticks + 1
+    if ticks > 30 then return end
+    if line == 1 then error('first') end
+    error('second')
+  end }
+end
+function engine.bindEngine(host)
+  local game = MainGame()
+  host:pushGame(game)
+  for line = 1, 2 do
+    local actor = ActorBase()
+    actor.lua = failing(line)
+    game:getScene():spawn(actor)
+  end
+end
+)lua",
+         {"--frames", "70"},
+         0,
+         {"script error: [string \"engine.lua\"]:7: error - [string \"engine.lua\"]:7: first",
+          "script error: [string \"engine.lua\"]:8: error - [string \"engine.lua\"]:8: second",
+          "script error: repeated 29 times: [string \"engine.lua\"]:7: error - "
+          "[string \"engine.lua\"]:7: first",
+          "script error: repeated 29 times: [string \"engine.lua\"]:8: error - "
+          "[string \"engine.lua\"]:8: second"},
+         4},
+        // No game left to run, at start or once the last one is gone.
+        {"a bindEngine that pushes no game",
+         false,
+         "engine.lua",
+         "engine = {}\nfunction engine.bindEngine(host) end\n",
+         {"--frames", "5"},
+         3,
+         {"zorvex: no game runs: the engine has no game left to run"}},
+        {"a bindEngine that pops its only game",
+         false,
+         "engine.lua",
+         "engine = {}\nfunction engine.bindEngine(host)\n  host:pushGame(MainGame())\n"
+         "  host:popGame()\nend\n",
+         {"--seconds", "600"},
+         3,
+         {"zorvex: no game runs: the engine has no game left to run"}},
+        {"the only game destroys itself",
+         false,
+         "engine.lua",
+         "engine = {}\nfunction engine.bindEngine(host)\n  local game = MainGame()\n"
+         "  game.lua = { tick = function(self, g) g:destroy() end }\n  host:pushGame(game)\nend\n",
+         {"--seconds", "600"},
+         3,
+         {"zorvex: no game runs: the engine has no game left to run"}},
         {"the game's engine script not precompiled",
          true,
          "engine.lua",
@@ -452,6 +520,9 @@ end
         }
         // A counted message is written once.
         EXPECT_EQ(std::count(lines.begin(), lines.end(), c.lines.front()), 1) << errors();
+        if (c.allLines >= 0) {
+            EXPECT_EQ(static_cast<int>(lines.size()), c.allLines) << errors();
+        }
         const bool told = errors().find("no game runs") != std::string::npos;
         EXPECT_EQ(told, c.status != 0) << errors();
     }

@@ -316,6 +316,36 @@ TEST_F(LuaStateTest, ReportsGoToStandardErrorWithRepeatsCounted) {
               "script error: after\n");
 }
 
+// Messages that alternate (two actors failing on lines of their own every
+// frame) are each written once and counted, however they interleave; a new
+// message first writes the counts so far. Only the latest 64 messages are
+// remembered: one seen before those comes back as new.
+TEST_F(LuaStateTest, AlternatingReportsAreEachWrittenOnceAndCounted) {
+    start();
+    testing::internal::CaptureStderr();
+    for (int frame = 0; frame < 100; ++frame)
+        for (const char* message : {"a fails", "b fails", "c fails"})
+            lua::reportError(message);
+    lua::reportError("then another");
+    for (int i = 0; i < 64; ++i)
+        lua::reportError(("distinct " + std::to_string(i)).c_str());
+    lua::reportError("a fails");
+    lua::setErrorEcho(false);
+    lua::setErrorEcho(true);
+    const std::string text = testing::internal::GetCapturedStderr();
+    std::string expected = "script error: a fails\n"
+                           "script error: b fails\n"
+                           "script error: c fails\n"
+                           "script error: repeated 99 times: a fails\n"
+                           "script error: repeated 99 times: b fails\n"
+                           "script error: repeated 99 times: c fails\n"
+                           "script error: then another\n";
+    for (int i = 0; i < 64; ++i)
+        expected += "script error: distinct " + std::to_string(i) + "\n";
+    expected += "script error: a fails\n";
+    EXPECT_EQ(text, expected);
+}
+
 // The text of an error in a hook: source and line of the hook, the name of
 // the raising function, and Lua's message.
 TEST_F(LuaStateTest, HookErrorTextNamesSourceLineFunctionAndMessage) {

@@ -150,6 +150,19 @@ void handleKeyEquivalent(const SDL_Event& event, platform::GameAppDelegate& dele
         delegate.toggleFullscreen();
 }
 
+// Whether the engine still has a game to run. None left (the script pushed
+// none, or its last game was popped or destroyed itself, and the frame
+// deleted it): nothing a script does can bring one back, so the run ends
+// as a start that runs no game does; said once on standard error.
+bool gamesLeft() {
+    static bool none = false;
+    if (!none && zv::ZorvexEngine::get().getNumGames() == 0) {
+        none = true;
+        std::fprintf(stderr, "zorvex: no game runs: the engine has no game left to run\n");
+    }
+    return !none;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -214,8 +227,8 @@ int main(int argc, char** argv) {
 
     delegate.applicationDidFinishLaunching();
     window.show();
-    if (!delegate.runsAGame()) {
-        constexpr int kNoGame = 3;
+    constexpr int kNoGame = 3;
+    if (!delegate.runsAGame() || !gamesLeft()) {
         if (args.seconds > 0.0 || args.frames > 0) return kNoGame;
         view.setFrameDrawnHandler([](long) { loop.requestQuit(); });
         loop.run();
@@ -236,8 +249,12 @@ int main(int argc, char** argv) {
                                             window.glWindow().height());
         },
         [] { return !view.isAnimating(); });
-    view.setFrameDrawnHandler([&](long) { runEnd.frameDrawn(); });
+    view.setFrameDrawnHandler([&](long) {
+        runEnd.frameDrawn();
+        if (!gamesLeft()) loop.requestQuit();
+    });
     runEnd.start();
     loop.run();
+    if (!gamesLeft()) return kNoGame;
     return runEnd.screenshotsSaved() ? 0 : 1;
 }

@@ -181,14 +181,16 @@ luabind::object getAllOwned(const ActorBase& actor, lua_State* L) {
     // is pushed as getOwned pushes it (a script-made actor as its own
     // value, any other as a checked reference); assigning the pointer to a
     // table entry would take luabind's own pointer conversion instead.
-    luabind::object table = luabind::newtable(L);
-    table.push(L);
+    // The table's script value is taken last: a finaliser raising in a push
+    // then leaves no C++ object behind.
     const int count = actor.getNumOwned();
+    lua_createtable(L, count, 0);
     for (int i = 0; i < count; ++i)
         if (ActorBase* owned = actor.getOwned(i)) {
             detail::pushObject(L, owned);
             lua_rawseti(L, -2, i + 1);
         }
+    luabind::object table(luabind::from_stack(L, -1));
     lua_pop(L, 1);
     return table;
 }

@@ -1,5 +1,7 @@
 #include "script/bindings/GeometryBindings.h"
 
+#include <utility>
+
 #include <luabind/luabind.hpp>
 
 #include "engine/Format.h"
@@ -26,18 +28,22 @@ std::string aabbText(const engine::AABB& box) {
     return boxText(static_cast<const engine::Box&>(box));
 }
 
-// A new table {x, y, x2, y2, center_x, center_y, w, h}.
+// A new table {x, y, x2, y2, center_x, center_y, w, h}. Only making the
+// table can run the collector (a finaliser that raises there leaves nothing
+// behind); the fields are set on the stack, and the script value is taken
+// last.
 luabind::object boxTable(lua_State* L, float x, float y, float x2, float y2, const V2& center,
                          float w, float h) {
-    luabind::object table = luabind::newtable(L);
-    table["x"] = x;
-    table["y"] = y;
-    table["x2"] = x2;
-    table["y2"] = y2;
-    table["center_x"] = center.x;
-    table["center_y"] = center.y;
-    table["w"] = w;
-    table["h"] = h;
+    const std::pair<const char*, float> fields[] = {
+        {"x", x}, {"y", y}, {"x2", x2}, {"y2", y2}, {"center_x", center.x}, {"center_y", center.y},
+        {"w", w}, {"h", h}};
+    lua_createtable(L, 0, 8);
+    for (const auto& [name, value] : fields) {
+        lua_pushnumber(L, value);
+        lua_setfield(L, -2, name);
+    }
+    luabind::object table(luabind::from_stack(L, -1));
+    lua_pop(L, 1);
     return table;
 }
 

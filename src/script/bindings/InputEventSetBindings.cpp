@@ -61,13 +61,17 @@ int nextEvent(lua_State* L) {
 }
 
 // The `all` property: a new iterator function over `set`.
+// Every allocation comes before the state is made or once its userdata has
+// the finaliser that destroys it: a finaliser raising at one of them loses
+// nothing.
 luabind::object all(const ScriptEventSet& set, lua_State* L) {
-    void* storage = lua_newuserdata(L, sizeof(IteratorState));
-    new (storage) IteratorState{set.events(), 0};
     if (luaL_newmetatable(L, kIteratorState)) {
         lua_pushcfunction(L, destroyIteratorState);
         lua_setfield(L, -2, "__gc");
     }
+    void* storage = lua_newuserdata(L, sizeof(IteratorState));
+    new (storage) IteratorState{set.events(), 0};
+    lua_insert(L, -2);
     lua_setmetatable(L, -2);
     lua_pushcclosure(L, nextEvent, 1);
     luabind::object iterator(luabind::from_stack(L, -1));

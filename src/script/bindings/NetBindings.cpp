@@ -167,11 +167,22 @@ bool find(ScriptServiceFinder& finder, const luabind::object& function, const st
     const int slot = finderSlot(L, finder);
     if (slot == 0 || !lua_checkstack(L, 4))
         throw std::invalid_argument("bad argument #1 to 'find' (ServiceFinder expected)");
-    pushOwnValues(L, slot);
-    lua_pushlightuserdata(L, foundKey());
+    // Protected (the finder's table is made here, and a finaliser may raise
+    // then): slot 1 the finder, slot 2 the function. A failure is reported
+    // and starts nothing.
+    const auto keep = [](lua_State* L, void*) {
+        pushOwnValues(L, 1);
+        lua_pushlightuserdata(L, foundKey());
+        lua_pushvalue(L, 2);
+        lua_rawset(L, -3);
+        return 0;
+    };
+    lua_pushvalue(L, slot);
     function.push(L);
-    lua_rawset(L, -3);
-    lua_pop(L, 1);
+    if (callProtected(L, Handler::Luabind, keep, nullptr, 2) != 0) {
+        dbg::print("lua runtime error");
+        return false;
+    }
     ScriptServiceFinder* self = &finder;
     return finder.find(
         [self](ServiceSearch& search) {

@@ -27,6 +27,7 @@
 //
 // Include only in binding translation units (luabind is heavy to compile).
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <locale>
@@ -138,9 +139,15 @@ void vectorClear(std::vector<E>& v) {
 
 template <class E>
 luabind::object vectorValues(const std::vector<E>& v, lua_State* L) {
-    luabind::object table = luabind::newtable(L);
-    for (std::size_t i = 0; i < v.size(); ++i)
-        table[i + 1] = v[i];
+    // The table's script value is taken last: a finaliser raising in a push
+    // then leaves no C++ object behind.
+    lua_createtable(L, static_cast<int>(std::min<std::size_t>(v.size(), 1u << 20)), 0);
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        luabind::detail::convert_to_lua(L, v[i]);
+        lua_rawseti(L, -2, static_cast<int>(i + 1));
+    }
+    luabind::object table(luabind::from_stack(L, -1));
+    lua_pop(L, 1);
     return table;
 }
 

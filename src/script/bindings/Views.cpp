@@ -2,10 +2,13 @@
 
 #include <cstdio>
 #include <new>
+#include <stdexcept>
 
 extern "C" {
 #include <lauxlib.h>
 }
+
+#include "script/LuaState.h"
 
 namespace lua {
 
@@ -89,7 +92,15 @@ luabind::object makeView(lua_State* L, luabind::detail::class_rep* rep, void* ob
                          bool isConst, ViewTie tie) {
     tie.check();
     if (!rep) throw std::runtime_error("Trying to use unregistered class");
-    luabind::detail::object_rep* instance = luabind::detail::push_new_instance(L, rep);
+    // Made under protection: a finaliser raising there is thrown, so the tie
+    // is released as this frame unwinds.
+    const auto push = [](lua_State* L, void* data) {
+        luabind::detail::push_new_instance(L, static_cast<luabind::detail::class_rep*>(data));
+        return 0;
+    };
+    if (pushProtected(L, push, rep) != 0) throw luabind::error(L);
+    luabind::detail::object_rep* instance = luabind::detail::get_instance(L, -1);
+    if (!instance) throw std::runtime_error("Trying to use unregistered class");
     void* storage = instance->allocate(sizeof(ViewHolder));
     instance->set_instance(new (storage) ViewHolder(std::move(tie), object, cls, isConst));
     luabind::object view(luabind::from_stack(L, -1));
