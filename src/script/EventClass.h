@@ -9,7 +9,8 @@
 //                            EventCallback owned by the script
 //   unsubscribe(callback)    removes an equal subscriber
 //   unsubscribe(f, t)        removes the pair; returns it as an EventCallback
-//   publish(...)             `publish`, bound as it is
+//   publish(...)             `publish`, bound as it is; it must call
+//                            checkScriptMayPublish first
 // Wrong types for f or t raise Lua's "bad argument" error naming "function"
 // or "table" (with the caller's position, as Lua's own). A name another
 // event object claimed with another payload type raises at construction.
@@ -31,6 +32,7 @@
 #include "script/ArgumentError.h"
 #include "script/LuaCallbackInfo.h"
 #include "script/evt/Event.h"
+#include "script/evt/NamedEvents.h"
 
 namespace lua {
 
@@ -90,6 +92,15 @@ public:
 };
 
 } // namespace detail
+
+// Raises (as a Lua error) when a script publishes `event`, one of the
+// events only the system publishes (evt::isPublishedBySystemOnly). Every
+// script `publish` calls it first.
+inline void checkScriptMayPublish(const evt::EventBase& event) {
+    if (evt::isPublishedBySystemOnly(event.name()))
+        throw std::runtime_error("the event '" + event.name() +
+                                 "' is published by the system only");
+}
 
 template <class T, class Publish>
 luabind::class_<evt::Event<T>, detail::ScriptEvent<T>> bindEventClass(const char* name,

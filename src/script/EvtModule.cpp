@@ -16,12 +16,15 @@ namespace lua {
 namespace {
 
 void publishVoid(evt::Event<void>& event) {
+    checkScriptMayPublish(event);
     event.publish();
 }
 void publishChar(evt::Event<char>& event, const std::string& text) {
+    checkScriptMayPublish(event);
     event.publish(text.c_str());
 }
 void publishBool(evt::Event<bool>& event, bool flag) {
+    checkScriptMayPublish(event);
     event.publish(&flag);
 }
 

@@ -86,11 +86,43 @@ TEST_F(LuaEventsTest, ScriptEventOfAnotherPayloadTypeForAClaimedNameRaises) {
             << chunk << ": " << result;
     }
     // The same payload type shares the name's subscribers.
-    EXPECT_EQ(run("local heard = false "
+    EXPECT_EQ(run("heard = false "
                   "local e = evt.BoolEvent('onLuaShutdown', 'x') "
-                  "e:subscribe(function(t, flag) heard = flag end, {}) "
-                  "onLuaShutdown:publish(true) result = tostring(heard)"),
-              "true");
+                  "e:subscribe(function(t, flag) heard = flag end, {}) result = 'ok'"),
+              "ok");
+    bool replaced = true;
+    evt::onLuaShutdown.publish(&replaced);
+    EXPECT_EQ(run("result = tostring(heard)"), "true");
+}
+
+// The events only the system publishes refuse a script's publish, through
+// the global objects and through objects a script makes of the same name;
+// the system's own subscribers do not run. The others stay open.
+TEST_F(LuaEventsTest, ScriptsMayNotPublishTheEventsOnlyTheSystemPublishes) {
+    int startups = 0;
+    evt::ScopedSubscription counting(
+        "onLuaStartup",
+        evt::makeCallback([](void* user, void*) { ++*static_cast<int*>(user); }, &startups));
+    const char* refused[] = {
+        "evt.VoidEvent('onLuaStartup', 'x'):publish()",
+        "onLuaShutdown:publish(true)",
+        "evt.BoolEvent('onLuaShutdown', 'x'):publish(false)",
+        "onLuaError:publish('not an error')",
+        "evt.CharEvent('onLuaError', 'x'):publish('not an error')",
+    };
+    for (const char* chunk : refused) {
+        const std::string result = run(chunk);
+        EXPECT_NE(result.find("is published by the system only"), std::string::npos)
+            << chunk << ": " << result;
+    }
+    EXPECT_EQ(startups, 0);
+    EXPECT_EQ(run("heard = {} "
+                  "dbg.onPrint:subscribe(function(t, text) heard[#heard + 1] = text end, {}) "
+                  "evt.VoidEvent('scripted.own', 'd'):subscribe(function() "
+                  "heard[#heard + 1] = 'own' end, {}) "
+                  "dbg.onPrint:publish('printed') evt.VoidEvent('scripted.own', 'd'):publish() "
+                  "result = table.concat(heard, ' ')"),
+              "printed own");
 }
 
 TEST_F(LuaEventsTest, SamePairSubscribesOnceAndUnsubscribesWithoutItsCallbackValue) {

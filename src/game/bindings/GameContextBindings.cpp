@@ -33,6 +33,7 @@ void invokeGameContext(const evt::ICallbackInfo* info, void* payload) {
 }
 
 void publish(evt::Event<GameContext>& event, GameContext* context) {
+    lua::checkScriptMayPublish(event);
     event.publish(context);
 }
 

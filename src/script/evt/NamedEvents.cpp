@@ -15,6 +15,13 @@ const NamedEventInfo kNamedEvents[kNamedEventCount] = {
     {"userDataReloaded", "Event for when user data is cleared and reloaded."},
 };
 
+bool isPublishedBySystemOnly(const std::string& name) {
+    for (const NamedEventIndex index :
+         {kOnLuaStartup, kOnLuaShutdown, kOnLuaError, kOnStorageBackendReloaded, kUserDataReloaded})
+        if (name == kNamedEvents[index].name) return true;
+    return false;
+}
+
 // Defined in this order on purpose: static initialisation follows it.
 Event<char> onPrint(kNamedEvents[kOnPrint].name, kNamedEvents[kOnPrint].description);
 Event<void> onLuaStartup(kNamedEvents[kOnLuaStartup].name, kNamedEvents[kOnLuaStartup].description);

@@ -5,6 +5,7 @@
 // payload types, with the names and descriptions listed here.
 
 #include <cstddef>
+#include <string>
 
 #include "script/evt/Event.h"
 
@@ -31,6 +32,15 @@ enum NamedEventIndex : std::size_t {
     kOnStorageBackendReloaded,
     kUserDataReloaded,
 };
+
+// Whether `name` is one of the named events that only the system itself
+// publishes: onLuaStartup, onLuaShutdown, onLuaError, onStorageBackendReloaded
+// and userDataReloaded. Scripts may subscribe to them but not publish them
+// (a publication would run the system's own handlers, the start-up
+// registration among them, at a time of the script's choosing). onGameEvent
+// is the scripts' own channel and onPrint is published by nobody; both stay
+// open to scripts, as do the events scripts name themselves.
+bool isPublishedBySystemOnly(const std::string& name);
 
 // A message printed through the debug log (nothing publishes it yet).
 extern Event<char> onPrint;
