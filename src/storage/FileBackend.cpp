@@ -1,5 +1,6 @@
 #include "storage/FileBackend.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <utility>
 
@@ -33,6 +34,8 @@ Usage& operator+=(Usage& a, const Usage& b) {
     a.bytes += b.bytes;
     a.keys += b.keys;
     a.containers += b.containers;
+    a.entities += b.entities;
+    a.longestEntityText = std::max(a.longestEntityText, b.longestEntityText);
     return a;
 }
 
@@ -40,21 +43,27 @@ Usage& operator-=(Usage& a, const Usage& b) {
     a.bytes -= b.bytes;
     a.keys -= b.keys;
     a.containers -= b.containers;
+    a.entities -= b.entities;
     return a;
 }
 
-// The keys and containers inside `value`, itself included.
-void count(const PlistValue& value, Usage& out) {
-    const platform::PlistTextCounts counts = platform::countPlistValue(value);
+void count(const platform::PlistTextCounts& counts, Usage& out) {
     out.keys += counts.keys;
     out.containers += counts.containers;
+    out.entities += counts.entities;
+    out.longestEntityText = std::max(out.longestEntityText, counts.longestEntityText);
+}
+
+// The keys, containers and entities inside `value`, itself included.
+void count(const PlistValue& value, Usage& out) {
+    count(platform::countPlistValue(value), out);
 }
 
 // A dictionary entry at `indent`: its key's line and its value.
 Usage entryUsage(const std::string& key, const PlistValue& value, int indent) {
     Usage usage;
     count(value, usage);
-    usage.keys += 1;
+    count(platform::countPlistKey(key), usage);
     usage.bytes =
         platform::plistXmlKeySize(key, indent) + platform::plistXmlValueSize(value, indent);
     return usage;
@@ -131,6 +140,11 @@ const char* FileBackend::overLimit(const Usage& grow, const Usage& shrink) const
         return "1024 dictionaries and arrays";
     if (over(base.bytes + m_usage.bytes, grow.bytes, shrink.bytes, platform::kMaxPlistBytes))
         return "1 MiB of text";
+    if (over(base.entities + m_usage.entities, grow.entities, shrink.entities,
+             platform::kMaxPlistEntities))
+        return "16384 character entities";
+    if (grow.longestEntityText > platform::kMaxPlistEntityText)
+        return "64 KiB in a text holding a character entity";
     return nullptr;
 }
 

@@ -30,8 +30,8 @@
 #include <cstddef>
 #include <string>
 
-#include "system/PlistValue.h"
 #include "storage/StorageBackend.h"
+#include "system/PlistValue.h"
 
 namespace storage {
 
@@ -46,6 +46,10 @@ public:
         std::size_t bytes = 0;
         std::size_t keys = 0;
         std::size_t containers = 0;
+        std::size_t entities = 0;
+        // The longest text holding a character entity (not kept for the
+        // whole file: a new value's own is checked).
+        std::size_t longestEntityText = 0;
     };
 
     // `path` is the file's full path when `absolute`, else a name under the

@@ -173,36 +173,129 @@ PlistTextCounts countPlistText(const char* text, std::size_t length) {
     PlistTextCounts counts;
     if (!text) return counts;
     const char* end = text + length;
+    const char* run = text; // the run since the last '<'
+    bool runHasEntity = false;
+    const auto closeRun = [&](const char* at) {
+        if (runHasEntity)
+            counts.longestEntityText =
+                std::max(counts.longestEntityText, static_cast<std::size_t>(at - run));
+        run = at + 1;
+        runHasEntity = false;
+    };
     for (const char* p = text; p < end; ++p) {
+        if (*p == '&') {
+            ++counts.entities;
+            runHasEntity = true;
+            continue;
+        }
         if (*p != '<') continue;
+        closeRun(p);
         if (startsWith(p, end, "<dict") || startsWith(p, end, "<array"))
             ++counts.containers;
         else if (startsWith(p, end, "<key"))
             ++counts.keys;
     }
+    closeRun(end);
     return counts;
 }
+
+namespace {
+
+void add(PlistTextCounts& to, const PlistTextCounts& from) {
+    to.keys += from.keys;
+    to.containers += from.containers;
+    to.entities += from.entities;
+    to.longestEntityText = std::max(to.longestEntityText, from.longestEntityText);
+}
+
+// A string or key as the writer escapes it: its entities, and its run
+// ("string>" or "key>" and the escaped text) when it holds one.
+PlistTextCounts countEscaped(const std::string& text, std::size_t tagRun) {
+    PlistTextCounts counts;
+    std::size_t escaped = text.size();
+    for (const char c : text) {
+        if (c == '<' || c == '>') {
+            ++counts.entities;
+            escaped += 3;
+        } else if (c == '&') {
+            ++counts.entities;
+            escaped += 4;
+        }
+    }
+    if (counts.entities > 0) counts.longestEntityText = tagRun + escaped;
+    return counts;
+}
+
+} // namespace
 
 PlistTextCounts countPlistValue(const PlistValue& value) {
     PlistTextCounts counts;
     if (const PlistValue::Dict* dict = value.asDict()) {
         ++counts.containers;
-        counts.keys += dict->size();
         for (const auto& entry : *dict) {
-            const PlistTextCounts inner = countPlistValue(entry.second);
-            counts.keys += inner.keys;
-            counts.containers += inner.containers;
+            add(counts, countPlistKey(entry.first));
+            add(counts, countPlistValue(entry.second));
         }
     } else if (const PlistValue::Array* array = value.asArray()) {
         ++counts.containers;
-        for (const PlistValue& item : *array) {
-            const PlistTextCounts inner = countPlistValue(item);
-            counts.keys += inner.keys;
-            counts.containers += inner.containers;
-        }
+        for (const PlistValue& item : *array)
+            add(counts, countPlistValue(item));
+    } else if (value.kind() == PlistValue::Kind::String) {
+        counts = countEscaped(value.stringValue(), std::strlen("string>"));
     }
     return counts;
 }
+
+PlistTextCounts countPlistKey(const std::string& key) {
+    PlistTextCounts counts = countEscaped(key, std::strlen("key>"));
+    counts.keys = 1;
+    return counts;
+}
+
+const char* plistCapExceeded(const PlistTextCounts& counts) {
+    if (counts.keys > kMaxPlistKeys) return "1024 keys";
+    if (counts.containers > kMaxPlistContainers) return "1024 dictionaries and arrays";
+    if (counts.entities > kMaxPlistEntities) return "16384 character entities";
+    if (counts.longestEntityText > kMaxPlistEntityText)
+        return "64 KiB in a text holding a character entity";
+    return nullptr;
+}
+
+namespace {
+
+// The document `text` (the writer's own form) without the blanks between
+// its elements: the contents of strings, keys and data are kept as they
+// are (blanks in them are part of the value, or ignored by base64).
+std::string compactXml(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c == '<') {
+            std::size_t close = text.find('>', i);
+            if (close == std::string::npos) close = text.size() - 1;
+            const std::size_t tagLength = close - i + 1;
+            out.append(text, i, tagLength);
+            const bool keepsContent = text.compare(i, tagLength, "<string>") == 0 ||
+                                      text.compare(i, tagLength, "<key>") == 0 ||
+                                      text.compare(i, tagLength, "<data>") == 0;
+            i = close + 1;
+            if (keepsContent) {
+                std::size_t next = text.find('<', i);
+                if (next == std::string::npos) next = text.size();
+                out.append(text, i, next - i);
+                i = next;
+            }
+            continue;
+        }
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r') out += c;
+        ++i;
+    }
+    return out;
+}
+
+} // namespace
 
 bool isPlistText(const std::string& text) {
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
@@ -242,32 +335,35 @@ bool isPlistText(const std::string& text) {
 std::optional<PlistValue> parsePlistXml(const char* text, std::size_t length) {
     if (!text || length == 0 || length > kMaxPlistBytes) return std::nullopt;
     const PlistTextCounts counts = countPlistText(text, length);
-    if (counts.containers > kMaxPlistContainers || counts.keys > kMaxPlistKeys) return std::nullopt;
+    if (plistCapExceeded(counts)) return std::nullopt;
     // XML has no zero character, and libplist aborts the process (a failed
     // assertion) on a string or key holding a zero byte.
     if (std::memchr(text, '\0', length)) return std::nullopt;
     plist_t root = nullptr;
     plist_from_xml(text, static_cast<uint32_t>(length), &root);
     PlistPtr owner(root);
-    return fromNode(root, 0);
+    auto value = fromNode(root, 0);
+    // What the writer could not write back is not read: a store read from
+    // it could never be saved again.
+    if (value && !writePlistXml(*value)) return std::nullopt;
+    return value;
 }
 
 std::optional<std::string> writePlistXml(const PlistValue& value, std::string* reason) {
     auto text = formatXml(value);
-    const char* why = nullptr;
+    std::string why;
     if (!text) {
         why = "the store nests too deeply to be written";
-    } else if (text->size() > kMaxPlistBytes) {
-        why = "the store's text would be over 1 MiB";
     } else {
-        // What could not be read back is not written: the reader's caps hold.
-        const PlistTextCounts counts = countPlistText(text->data(), text->size());
-        if (counts.keys > kMaxPlistKeys)
-            why = "the store would hold more than 1024 keys";
-        else if (counts.containers > kMaxPlistContainers)
-            why = "the store would hold more than 1024 dictionaries and arrays";
+        if (text->size() > kMaxPlistBytes) text = compactXml(*text);
+        if (text->size() > kMaxPlistBytes) {
+            why = "the store's text would be over 1 MiB";
+        } else if (const char* cap = plistCapExceeded(countPlistText(text->data(), text->size()))) {
+            // What could not be read back is not written: the reader's caps hold.
+            why = std::string("the store would hold more than ") + cap;
+        }
     }
-    if (!why) return text;
+    if (why.empty()) return text;
     if (reason) *reason = why;
     return std::nullopt;
 }

@@ -1,5 +1,6 @@
 #include "system/UserDefaults.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -42,12 +43,16 @@ struct UserDefaults::Impl {
         // it was may still shrink.
         std::size_t grow = plistXmlKeySize(key, 1) + plistXmlValueSize(value, 1);
         std::size_t shrink = 0;
+        PlistTextCounts added = countPlistValue(value);
+        const PlistTextCounts keyCounts = countPlistKey(key);
+        added.entities += keyCounts.entities;
         PlistTextCounts gone;
         auto old = values.find(key);
         if (old != values.end()) {
             shrink = plistXmlKeySize(key, 1) + plistXmlValueSize(old->second, 1);
             gone = countPlistValue(old->second);
             gone.keys += 1;
+            gone.entities += keyCounts.entities;
         } else if (values.empty()) {
             grow += plistXmlOpenedDictSize(0);
         }
@@ -56,6 +61,12 @@ struct UserDefaults::Impl {
             limit = "1024 keys";
         else if (grow > shrink && bytes + grow - shrink > kMaxPlistBytes)
             limit = "1 MiB of text";
+        else if (added.entities > gone.entities &&
+                 counts.entities + added.entities - gone.entities > kMaxPlistEntities)
+            limit = "16384 character entities";
+        else if (std::max(added.longestEntityText, keyCounts.longestEntityText) >
+                 kMaxPlistEntityText)
+            limit = "64 KiB in a text holding a character entity";
         if (limit) {
             systemLog("UserDefaults: refused to set '%s': the preferences would be over their "
                       "limit of %s",
@@ -65,6 +76,7 @@ struct UserDefaults::Impl {
         bytes = bytes + grow - shrink;
         counts.keys = counts.keys + 1 - gone.keys;
         counts.containers -= gone.containers;
+        counts.entities = counts.entities + added.entities - gone.entities;
         values[key] = std::move(value);
         dirty = true;
     }
@@ -76,6 +88,7 @@ struct UserDefaults::Impl {
         bytes -= plistXmlKeySize(key, 1) + plistXmlValueSize(it->second, 1);
         counts.keys -= gone.keys + 1;
         counts.containers -= gone.containers;
+        counts.entities -= gone.entities + countPlistKey(key).entities;
         values.erase(it);
         if (values.empty()) bytes -= plistXmlOpenedDictSize(0);
         dirty = true;

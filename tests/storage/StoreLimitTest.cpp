@@ -129,6 +129,41 @@ TEST_F(StoreLimit, TextUpToOneMebibyteIsKeptAndOneByteMoreIsRefused) {
     }
 }
 
+// '<', '>' and '&' are written as character entities, which the reader
+// bounds (16384 in a file, 64 KiB for a text holding one): a value past
+// either is refused, and what was kept reads back.
+TEST_F(StoreLimit, CharacterEntitiesUpToTheirLimitsAreKeptAndMoreAreRefused) {
+    for (const Kind& kind : kKinds) {
+        SCOPED_TRACE(kind.name);
+        zvtest::CapturedSystemLog log;
+        auto b = kind.open(path());
+        // "string>" and the escaped text: exactly 64 KiB, then one more.
+        const std::string longest = std::string(platform::kMaxPlistEntityText - 11, 'x') + "<";
+        b->setString(longest.c_str(), "longest", nullptr);
+        b->setString(("x" + longest).c_str(), "longer", nullptr);
+        EXPECT_TRUE(log.contains("refused to set 'longer'"));
+        EXPECT_TRUE(log.contains("limit of 64 KiB in a text holding a character entity"));
+        // 4 x 4095 more, then one past the whole file's limit.
+        const std::string quarter(platform::kMaxPlistEntities / 4 - 1, '&');
+        for (const char* key : {"e1", "e2", "e3", "e4"})
+            b->setString(quarter.c_str(), key, "entities");
+        // With the one of `longest`: 16383, 16384, then one past.
+        b->setString("<>", "two", nullptr);
+        b->setString(">", "one", nullptr);
+        b->setString(">", "past", nullptr);
+        EXPECT_TRUE(log.contains("refused to set 'past'"));
+        EXPECT_TRUE(log.contains("limit of 16384 character entities"));
+        b->save();
+        EXPECT_FALSE(log.contains("Failed to save!"));
+        auto back = kind.open(path());
+        EXPECT_EQ(back->getString("", "longest", nullptr), longest);
+        EXPECT_EQ(back->getString("", "e4", "entities"), quarter);
+        EXPECT_EQ(back->getString("", "one", nullptr), ">");
+        EXPECT_FALSE(back->hasKey("longer", nullptr));
+        EXPECT_FALSE(back->hasKey("past", nullptr));
+    }
+}
+
 TEST_F(StoreLimit, AStringOverTheWholeFileIsRefusedAndLaterSavesWork) {
     for (const Kind& kind : kKinds) {
         SCOPED_TRACE(kind.name);

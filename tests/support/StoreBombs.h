@@ -45,11 +45,35 @@ inline std::string plistNested(int levels) {
     return text + "</plist>";
 }
 
+// `body` in the document the writer makes, without its blanks (the form it
+// writes when its indented one would be over the size cap).
+inline std::string plistDocument(const std::string& body) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><!DOCTYPE plist PUBLIC \"-//Apple//DTD "
+           "PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\"><plist "
+           "version=\"1.0\">" +
+           body + "</plist>";
+}
+
 // A string value padding the text to exactly `size` bytes.
 inline std::string plistOfSize(size_t size) {
-    std::string text = "<plist><string></string></plist>";
-    text.insert(15, size - text.size(), 'x');
+    std::string text = plistDocument("<string></string>");
+    text.insert(text.size() - std::string("</string></plist>").size(), size - text.size(), 'x');
     return text;
+}
+
+// An array of `strings` strings sharing `entities` "&lt;" at their starts,
+// each padded with 'x' to `run` bytes from its "string>" to the next '<'
+// (libplist moves the rest of that run for each entity it replaces).
+inline std::string plistEntities(size_t strings, size_t entities, size_t run) {
+    std::string body = "<array>";
+    for (size_t i = 0; i < strings; ++i) {
+        std::string item = "<string>";
+        for (size_t e = 0; e < entities / strings + (i < entities % strings); ++e)
+            item += "&lt;";
+        if (item.size() - 1 < run) item.append(run - (item.size() - 1), 'x');
+        body += item + "</string>";
+    }
+    return plistDocument(body + "</array>");
 }
 
 inline bool loadPlist(const Bytes& bytes) {
@@ -124,6 +148,28 @@ inline std::vector<Bomb> storeAndSoundBombs() {
          loadPlist},
         {"plist longest text + 1", false,
          [] { return bytesOf(plistOfSize(platform::kMaxPlistBytes + 1)); }, loadPlist},
+        // The slowest entities within the caps: all of them, at the starts
+        // of 15 runs of the longest (16 do not fit in 1 MiB).
+        {"plist most entities", true,
+         [] {
+             return bytesOf(
+                 plistEntities(15, platform::kMaxPlistEntities, platform::kMaxPlistEntityText));
+         },
+         loadPlist},
+        {"plist most entities + 1", false,
+         [] {
+             return bytesOf(
+                 plistEntities(15, platform::kMaxPlistEntities + 1, platform::kMaxPlistEntityText));
+         },
+         loadPlist},
+        {"plist longest text holding an entity", true,
+         [] { return bytesOf(plistEntities(1, 1, platform::kMaxPlistEntityText)); }, loadPlist},
+        {"plist longest text holding an entity + 1", false,
+         [] { return bytesOf(plistEntities(1, 1, platform::kMaxPlistEntityText + 1)); }, loadPlist},
+        // 1 MiB of "&lt;" in one string: 11 s in libplist before the caps.
+        {"plist text of entities", false,
+         [] { return bytesOf(plistEntities(1, (platform::kMaxPlistBytes - 300) / 4, 0)); },
+         loadPlist},
         {"sound highest rate", true, [] { return wav(platform::kMaxSampleRate, 1000); }, loadSound},
         {"sound highest rate + 1", false, [] { return wav(platform::kMaxSampleRate + 1, 1000); },
          loadSound},

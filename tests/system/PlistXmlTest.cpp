@@ -176,6 +176,10 @@ TEST(PlistXml, AValueTheWriterRefusesIsRefusedForItsRealReason) {
         {PlistValue::array(arrays), "more than 1024 dictionaries and arrays"},
         {PlistValue::string(std::string(platform::kMaxPlistBytes, 'x')), "over 1 MiB"},
         {deep, "nests too deeply"},
+        {PlistValue::string(std::string(platform::kMaxPlistEntities + 1, '&')),
+         "more than 16384 character entities"},
+        {PlistValue::string(std::string(platform::kMaxPlistEntityText, 'x') + '<'),
+         "more than 64 KiB in a text holding a character entity"},
     };
     for (const auto& c : cases) {
         std::string reason;

@@ -184,6 +184,39 @@ TEST(UserDefaults, AValueTheFileCouldNotHoldIsRefusedAndLaterWritesWork) {
     EXPECT_FALSE(back.hasObject("one more"));
 }
 
+// A file as large as the reader takes (1 MiB of text without blanks between
+// its elements) loads, and a change to it saves: the indented form would be
+// over the cap, so the blanks are left out. A text within the cap that the
+// writer could not write back (1 MiB of '>' becomes 4 MiB of "&gt;") is not
+// read: its store could never be saved.
+TEST(UserDefaults, AFileAtTheSizeCapLoadsAndAChangeToItSaves) {
+    const std::string head =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST "
+        "1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\"><plist version=\"1.0\">";
+    std::string text = head + "<dict><key>__launch_count</key><integer>1</integer><key>notes</key>"
+                              "<string></string></dict></plist>";
+    const std::string notes(platform::kMaxPlistBytes - text.size(), 'n');
+    text.insert(text.find("</string>"), notes);
+    ASSERT_EQ(text.size(), platform::kMaxPlistBytes);
+    zvtest::TempFolder folder;
+    const std::string path = folder.write("defaults.plist", text);
+    {
+        UserDefaults d(path);
+        EXPECT_EQ(d.integerForKey("__launch_count"), 1);
+        d.setInteger("__launch_count", 2);
+        EXPECT_TRUE(d.synchronize());
+    }
+    EXPECT_EQ(folder.read("defaults.plist")->size(), platform::kMaxPlistBytes);
+    UserDefaults back(path);
+    EXPECT_EQ(back.integerForKey("__launch_count"), 2);
+    EXPECT_EQ(back.stringForKey("notes"), notes);
+
+    std::string escaped = head + "<dict><key>notes</key><string></string></dict></plist>";
+    escaped.insert(escaped.find("</string>"), std::string(300000, '>'));
+    UserDefaults refused(folder.write("defaults.plist", escaped));
+    EXPECT_FALSE(refused.hasObject("notes"));
+}
+
 TEST(UserDefaults, AHostileFileGivesAnEmptyStore) {
     zvtest::TempFolder folder;
     std::string deep = "<plist>";
