@@ -4,14 +4,21 @@
 // AddressSanitizer and UBSan this checks that nothing a script does crashes,
 // reads freed memory, hangs or leaks: wrong types, nil, NaN and huge numbers,
 // objects used after the engine deleted them, refused adoptions, games popped
-// from hooks, the collector running at any point; sound and music calls go
-// to the silent audio front.
+// from hooks, the collector running at any point, values that refer back to
+// their own objects, finalisers that raise inside publications, events only
+// the system publishes, metamethods called on values of other kinds, meshes
+// drawn from scripts (into a real GL context, no display); sound and music
+// calls go to the silent audio front; the game layer's classes and its event
+// channel are bound, with a native subscriber standing in for the host.
 //
 // Encoding. The input is read a byte at a time (zeros once used up):
-//  - the first byte sets the collector stress of the whole input
-//    (lua::setCollectorStress): byte % 5 picks none, or a step multiplier
-//    of 1, 10, 100 or 1,000,000 with no pause, so the collector runs (and
-//    finalisers fail) at nearly every allocation, inside bindings too;
+//  - before each top-level operation one byte arms a full collection: when
+//    it is a multiple of 4, the collector runs a whole cycle (finalisers
+//    included, which may fail) at the allocation of that operation whose
+//    number the next byte gives (0..255), wherever it happens: inside a
+//    binding, a push, a hook the engine calls, a publication. One cycle at
+//    a chosen point instead of one at every allocation keeps an input to a
+//    few milliseconds;
 //  - one byte picks an operation, a Lua snippet from kOps (top level) or
 //    from the operations allowed inside hooks (everything but stepping
 //    frames and queueing input); at most kMaxOps top-level operations run;
@@ -37,15 +44,17 @@
 //  inside every kind of hook while the engine walks. A budget of hook runs
 //  per input keeps re-entry finite. Every top-level snippet runs in a protected call; its errors
 //  are expected and ignored. A snippet that does not compile is a fault of this table and aborts.
-// At the end every game is popped, a frame deletes them, the state is closed
-// (deleting what scripts still own) and the engine is destroyed, so anything
-// left is a leak that LeakSanitizer reports at exit.
+// After each input every game is popped and a frame deletes them; a state
+// serves a few inputs (see World below), then it is closed (deleting what
+// scripts still own) and its engine destroyed, so anything left is a leak
+// that LeakSanitizer reports at exit.
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 extern "C" {
@@ -60,9 +69,13 @@ extern "C" {
 #include "engine/Timer.h"
 #include "engine/input/KeyEvent.h"
 #include "engine/input/TouchEvent.h"
+#include "game/GameContext.h"
+#include "game/GameEvent.h"
+#include "game/bindings/GameModule.h"
 #include "resources/Meshes.h"
+#include "script/LuaCallbackInfo.h"
 #include "script/LuaState.h"
-#include "script/bindings/EngineModule.h"
+#include "support/GLTestContext.h"
 
 namespace {
 
@@ -422,6 +435,60 @@ const char* const kOps[] = {
     "Audio.get().music.playlist_loops = %A",
     "Audio.get().sound_on = %A",
     "Audio.get():suspendAll() Audio.get():resumeAll()",
+    // Meshes drawn from a script's own code, with and without binding them.
+    "%O:render()",
+    "%O:bind()",
+    "%O:bind() %O:render()",
+    "do local m = Meshes.get():getDynamicMesh(DynamicMeshVertex.VertexType(%A, %A, %A), %N, %N) "
+    "m:add(DynamicMeshVertex(v3f(%N, %N, 0), v3f(), colorf(1, 1, 1, 1), v2f())) m:render() end",
+    // Particle ranges, many at once.
+    "for i = 1, 64 do %O:addColorRange(colorf(%N, %N, %N, %N)) end",
+    "for i = 1, 64 do %O:addScaleRange(v2f(%N, %N)) end",
+    "for i = 1, 2000 do %O:addColorRange(colorf(1, 1, 1, 1)) %O:addScaleRange(v2f(1, 1)) end",
+    // Values that refer back to their own objects.
+    "%O.lua = { me = %O }",
+    "do local a = ActorBase(); a.lua = { me = a } end",
+    "do local a = ActorBase(); a:addAction(LuaAction(%N, function() return a end)) end",
+    "do local w = Window(); w.on_press = function() return w end; %O:spawn(w) end",
+    "do local w = Button(); w.on_enter = function() return w end end",
+    "do local c = GameContext(CUR()); c.context = { c = c } %S = c end",
+    // The game-event channel: subscribers, publications, finalisers that
+    // raise while one runs (the host's stand-in reads every message).
+    "onGameEvent:subscribe(function(t, c) if B() then %H end gc() end, {})",
+    "onGameEvent:subscribe(function(t, c) %S = c end, %O)",
+    "onGameEvent:unsubscribe(%A, %A)",
+    "onGameEvent:publish(GameContext(%O, { message = %A }))",
+    "onGameEvent:publish(GameContext(%O, %A))",
+    "onGameEvent:publish(%A)",
+    "do local p = newproxy(true); getmetatable(p).__gc = function() error('gc') end end "
+    "onGameEvent:publish(GameContext(nil, { message = 'x' }))",
+    "onGameEvent:subscribe(function() local p = newproxy(true); "
+    "getmetatable(p).__gc = function() error('gc') end end, {})",
+    "%S = evt.GameContextEvent('onGameEvent', 'x')",
+    "%S = evt.VoidEvent(%A, 'x')",
+    "%O:subscribe(function() if B() then %H end end, {})",
+    "%O:publish()",
+    // Events only the system publishes.
+    "evt.VoidEvent('onLuaStartup', 'x'):publish()",
+    "onLuaShutdown:publish(%A)",
+    "onLuaError:publish(%A)",
+    "evt.CharEvent('onLuaError', 'x'):publish('x')",
+    "dbg.onPrint:publish(%A)",
+    "onLuaError:subscribe(function(t, text) if B() then %H end end, {})",
+    // Metamethods of bound classes called with values of other kinds.
+    "debug.getmetatable(%O).__index(%A, 'location')",
+    "debug.getmetatable(%O).__index({}, %A)",
+    "debug.getmetatable(%O).__newindex(%A, 'location', %A)",
+    "debug.getmetatable(%O).__gc(newproxy(false))",
+    "debug.getmetatable(%O).__gc(%A)",
+    "debug.getmetatable(%O).__tostring(%A)",
+    "debug.getmetatable(%O).__eq(%A, %A)",
+    "debug.getmetatable(%O).__call(%A)",
+    "debug.getmetatable(%O).__len(%A)",
+    "debug.getmetatable(%O).__unm(%A)",
+    "debug.getmetatable(%O).__add(%A, %A)",
+    "%S = debug.getmetatable(%O)",
+    "%O(%A)",
 };
 
 constexpr size_t kNumOps = sizeof kOps / sizeof kOps[0];
@@ -680,7 +747,30 @@ void run(lua_State* L, const std::string& chunk) {
     engine::DeferredDeletion::flush();
 }
 
-const int kStress[] = {0, 1, 10, 100, 1000000};
+// The collection an input arms: the allocator below counts the state's
+// allocations and, at the chosen one, moves the collector's threshold so
+// that the next allocation check runs a step; with the step multiplier at
+// kWholeCycle that step finishes the cycle (finalisers included).
+constexpr int kWholeCycle = 1000000;
+struct CollectionTrigger {
+    lua_Alloc inner = nullptr;
+    void* innerData = nullptr;
+    long countdown = -1; // allocations left before the collection; -1: none armed
+};
+CollectionTrigger g_trigger;
+
+void* countingAllocate(void* data, void* block, size_t oldSize, size_t newSize) {
+    auto* trigger = static_cast<CollectionTrigger*>(data);
+    if (newSize > oldSize && trigger->countdown >= 0 && trigger->countdown-- == 0 && lua::state)
+        lua_gc(lua::state, LUA_GCRESTART, 0); // sets the threshold only: no step, no allocation
+    return trigger->inner(trigger->innerData, block, oldSize, newSize);
+}
+
+// The host's stand-in on the game-event channel: reads the message of every
+// context published, as the host's handler does.
+void hostReads(void*, void* payload) {
+    if (payload) static_cast<const zv::GameContext*>(payload)->getMessage();
+}
 
 } // namespace
 
@@ -688,41 +778,137 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     timer::setTickSource(&readClock);
     // Thousands of expected script errors: not on standard error.
     lua::setErrorEcho(false);
+    zv::onGameEvent().subscribe(evt::makeCallback(&hostReads, nullptr));
+    // Meshes drawn from scripts draw into a real context (no display).
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    static test::GLTestContext context;
+    if (!context.ok()) {
+        std::fprintf(stderr, "no GL context: %s\n", context.error().c_str());
+        std::abort();
+    }
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool trace = std::getenv("ZV_FUZZ_TRACE") != nullptr;
-    g_now = 0;
+namespace {
+
+// The state and engine inputs run in. Making them (the Lua state and every
+// binding) costs far more than a typical input, so one serves
+// kInputsPerState inputs in a row (ZV_FUZZ_INPUTS_PER_STATE overrides it;
+// 1 gives each input its own, to reproduce a finding on its own). Between
+// two inputs every game is popped and deleted, the Lua subscribers are
+// dropped, the globals are put back as the prelude left them and the
+// collector runs to the end twice; what an input changed in shared tables
+// (a class's metatable through the debug library, say) may stay until the
+// state is replaced.
+constexpr int kInputsPerState = 32;
+
+// Restores the globals the prelude left (run once, after the prelude; the
+// function it returns is kept in the registry).
+const char* const kMakeReset = R"lua(
+local saved = {}
+for k, v in pairs(_G) do saved[k] = v end
+local pairs, next, rawset, collectgarbage, setmetatable = pairs, next, rawset, collectgarbage, setmetatable
+local engine, cap = test_engine, test_engine.delta_time_cap
+return function()
+  setmetatable(_G, nil)
+  local names = {}
+  for k in pairs(_G) do names[#names + 1] = k end
+  for _, k in pairs(names) do rawset(_G, k, nil) end
+  for k, v in pairs(saved) do rawset(_G, k, v) end
+  rawset(_G, 'S', {})
+  engine.lua = nil
+  engine.delta_time_cap = cap
+  collectgarbage('collect')
+end
+)lua";
+
+struct World {
+    std::unique_ptr<engine::Engine> engine;
+    int reset = LUA_NOREF; // the registry reference of kMakeReset's function
+    int inputs = 0;        // inputs run in this world
+};
+World g_world;
+
+int inputsPerState() {
+    static const int n = [] {
+        const char* text = std::getenv("ZV_FUZZ_INPUTS_PER_STATE");
+        const int value = text ? std::atoi(text) : kInputsPerState;
+        return value > 0 ? value : kInputsPerState;
+    }();
+    return n;
+}
+
+void openWorld() {
     timer::start();
-    engine::Engine engine;
-    g_engine = &engine;
+    g_world.engine = std::make_unique<engine::Engine>();
+    g_engine = g_world.engine.get();
     if (!lua::initialize(false, nullptr, "scripts")) std::abort();
     lua_State* L = lua::state;
-    lua::bindEngineModule(L);
-    luabind::globals(L)["test_engine"] = &engine;
+    zv::bindGameModule(L);
+    g_trigger = CollectionTrigger{};
+    g_trigger.inner = lua_getallocf(L, &g_trigger.innerData);
+    lua_setallocf(L, &countingAllocate, &g_trigger);
+    lua_gc(L, LUA_GCSETSTEPMUL, kWholeCycle);
+    luabind::globals(L)["test_engine"] = g_engine;
     lua_register(L, "run_frames", &runFrames);
     lua_register(L, "queue_key", &queueKey);
     lua_register(L, "queue_touch", &queueTouch);
     run(L, kPrelude);
-    engine.initialize();
-    engine.created();
-    run(L, "BUDGET = " + std::to_string(kHookBudget));
+    g_engine->initialize();
+    g_engine->created();
+    if (luaL_loadstring(L, kMakeReset) != 0 || lua_pcall(L, 0, 1, 0) != 0) std::abort();
+    g_world.reset = luaL_ref(L, LUA_REGISTRYINDEX);
+    g_world.inputs = 0;
+}
 
-    Bytes bytes(data, size);
-    lua::setCollectorStress(L, kStress[bytes.next() % count(kStress)]);
-    for (int i = 0; i < kMaxOps && !bytes.empty(); ++i) {
-        const std::string op = generate(bytes, 0);
-        if (trace) std::fprintf(stderr, "%s\n", op.c_str());
-        run(L, op);
-    }
-
+// Every game popped, a frame to delete them.
+void popAll(lua_State* L) {
     run(L, kPopAll);
     stepFrames(1, 0.02);
     lua_settop(L, 0);
+}
+
+// At the end every game is popped, a frame deletes them, the state is
+// closed (deleting what scripts still own) and the engine is destroyed.
+void closeWorld() {
+    popAll(lua::state);
     lua::shutdown();
-    engine.destroy();
-    engine::Meshes::get().destroyAll();
+    g_engine->destroy();
+    g_world.engine.reset();
     g_engine = nullptr;
+    engine::Meshes::get().destroyAll();
+}
+
+void resetWorld() {
+    lua_State* L = lua::state;
+    popAll(L);
+    lua::dropLuaCallbacks();
+    lua_rawgeti(L, LUA_REGISTRYINDEX, g_world.reset);
+    lua_pcall(L, 0, 0, 0);
+    lua_settop(L, 0);
+    engine::DeferredDeletion::flush();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const bool trace = std::getenv("ZV_FUZZ_TRACE") != nullptr;
+    if (g_world.engine && g_world.inputs >= inputsPerState()) closeWorld();
+    if (!g_world.engine) openWorld();
+    ++g_world.inputs;
+    lua_State* L = lua::state;
+    run(L, "BUDGET = " + std::to_string(kHookBudget));
+
+    Bytes bytes(data, size);
+    for (int i = 0; i < kMaxOps && !bytes.empty(); ++i) {
+        const uint8_t arm = bytes.next();
+        const long at = arm % 4 == 0 ? static_cast<long>(bytes.next()) : -1;
+        const std::string op = generate(bytes, 0);
+        if (trace) std::fprintf(stderr, "[collect at %ld] %s\n", at, op.c_str());
+        g_trigger.countdown = at;
+        run(L, op);
+        g_trigger.countdown = -1;
+    }
+    resetWorld();
     return 0;
 }
