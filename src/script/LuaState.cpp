@@ -553,6 +553,7 @@ int pushProtected(lua_State* L, ProtectedBody body, void* data, int arguments) {
     // One value on top of what was there: a LUA_ERRMEM before the call
     // pushed nothing.
     if (lua_gettop(L) == top) lua_pushnil(L);
+    resumeStalledCollector(L);
     return status;
 }
 
