@@ -44,6 +44,12 @@
 //  inside every kind of hook while the engine walks. A budget of hook runs
 //  per input keeps re-entry finite. Every top-level snippet runs in a protected call; its errors
 //  are expected and ignored. A snippet that does not compile is a fault of this table and aborts.
+// Run it with -detect_leaks=0: a state kept across inputs leaves an input's
+// garbage for later, and libFuzzer runs a whole LeakSanitizer scan after
+// every input whose allocations outnumber its frees (25 ms an input here,
+// where the input itself takes about one); LeakSanitizer still checks each
+// process at its exit.
+//
 // After each input every game is popped and a frame deletes them; a state
 // serves a few inputs (see World below), then it is closed (deleting what
 // scripts still own) and its engine destroyed, so anything left is a leak
@@ -796,10 +802,11 @@ namespace {
 // kInputsPerState inputs in a row (ZV_FUZZ_INPUTS_PER_STATE overrides it;
 // 1 gives each input its own, to reproduce a finding on its own). Between
 // two inputs every game is popped and deleted, the Lua subscribers are
-// dropped, the globals are put back as the prelude left them and the
-// collector runs to the end twice; what an input changed in shared tables
-// (a class's metatable through the debug library, say) may stay until the
-// state is replaced.
+// dropped and the globals are put back as the prelude left them (what the
+// input let go of is collected as the next ones run: a whole collection of
+// the state after each input would cost more than the input); what an
+// input changed in shared tables (a class's metatable through the debug
+// library, say) may stay until the state is replaced.
 constexpr int kInputsPerState = 32;
 
 // Restores the globals the prelude left (run once, after the prelude; the
@@ -807,7 +814,7 @@ constexpr int kInputsPerState = 32;
 const char* const kMakeReset = R"lua(
 local saved = {}
 for k, v in pairs(_G) do saved[k] = v end
-local pairs, next, rawset, collectgarbage, setmetatable = pairs, next, rawset, collectgarbage, setmetatable
+local pairs, rawset, setmetatable = pairs, rawset, setmetatable
 local engine, cap = test_engine, test_engine.delta_time_cap
 return function()
   setmetatable(_G, nil)
@@ -818,7 +825,6 @@ return function()
   rawset(_G, 'S', {})
   engine.lua = nil
   engine.delta_time_cap = cap
-  collectgarbage('collect')
 end
 )lua";
 
