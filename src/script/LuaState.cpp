@@ -290,11 +290,7 @@ int runBody(lua_State* L) {
 // The runner of pushProtected: as runBody, returning the body's top value
 // (nil when it left none).
 int runBodyKeeping(lua_State* L) {
-    const auto body = reinterpret_cast<ProtectedBody>(lua_touserdata(L, 1));
-    void* data = lua_touserdata(L, 2);
-    lua_remove(L, 1);
-    lua_remove(L, 1);
-    body(L, data);
+    runBody(L);
     if (lua_gettop(L) == 0) lua_pushnil(L);
     return 1;
 }
