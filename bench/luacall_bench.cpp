@@ -1,6 +1,8 @@
 // Cost of one call from native code into a script hook: lua::callMember of a
 // trivial "tick" (lookup, arguments, protected call), against a bare
-// lua_pcall of the same function as the floor.
+// lua_pcall of the same function as the floor. The hooks are held through a
+// registry reference, and, in ...KeptByItsActor, by the script value of the
+// actor they were given to (`actor.lua = hooks`).
 
 #include <benchmark/benchmark.h>
 
@@ -14,6 +16,7 @@ extern "C" {
 #include "script/LuaCalls.h"
 #include "script/LuaState.h"
 #include "script/LuaValue.h"
+#include "script/bindings/ScriptValueProperty.h"
 
 namespace {
 
@@ -35,6 +38,24 @@ void BM_CallMemberTickWithNumber(benchmark::State& state) {
     lua::shutdown();
 }
 BENCHMARK(BM_CallMemberTickWithNumber);
+
+void BM_CallMemberTickWithNumberKeptByItsActor(benchmark::State& state) {
+    lua::initialize(false, nullptr, "scripts");
+    using engine::ActorBase;
+    luabind::module(lua::state)[luabind::class_<engine::class_base>("class_base"),
+                                lua::bindClass<ActorBase, engine::class_base>("ActorBase")
+                                    .def(luabind::constructor<>())
+                                    .property("lua", &lua::getScriptValue<ActorBase>,
+                                              &lua::setScriptValue<ActorBase>)];
+    lua::doString("hooks = {} function hooks:tick(actor, dt) end\n"
+                  "actor = ActorBase() actor.lua = hooks");
+    const engine::ScriptValue hooks =
+        luabind::object_cast<ActorBase*>(luabind::globals(lua::state)["actor"])->lua;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(lua::callMember(hooks, "tick", 0.016f));
+    lua::shutdown();
+}
+BENCHMARK(BM_CallMemberTickWithNumberKeptByItsActor);
 
 void BM_CallMemberTickWithActor(benchmark::State& state) {
     const engine::ScriptValue hooks = startWithHooks();

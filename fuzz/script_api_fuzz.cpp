@@ -458,6 +458,11 @@ const char* const kOps[] = {
     "do local w = Window(); w.on_press = function() return w end; %O:spawn(w) end",
     "do local w = Button(); w.on_enter = function() return w end end",
     "do local c = GameContext(CUR()); c.context = { c = c } %S = c end",
+    "do local a = ActorBase(); a:setOwner(%O); a.lua = { me = a, tick = function(s) return s.me end } end",
+    "do local t = {}; t.a = LuaAction(%N, print, t); %O:addAction(t.a) end",
+    "%O.lua = %O",
+    // A script rewriting an object's table of values through the debug library.
+    "for k, v in pairs(debug.getfenv(%O)) do if type(v) == 'table' then v[0] = %A; v[1] = %A end end",
     // The game-event channel: subscribers, publications, finalisers that
     // raise while one runs (the host's stand-in reads every message).
     "onGameEvent:subscribe(function(t, c) if B() then %H end gc() end, {})",

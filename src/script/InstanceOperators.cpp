@@ -9,6 +9,7 @@ extern "C" {
 #include <luabind/detail/object_rep.hpp>
 
 #include "script/LuaState.h"
+#include "script/OwnedValue.h"
 #include "script/bindings/MetamethodGuards.h"
 
 namespace lua {
@@ -111,7 +112,8 @@ bool isGuarded(lua_State* L, int index) {
 // The instances' __gc: luabind's, but with the script's __finalize run under
 // protection (luabind calls it unprotected, so its error escaped from
 // whatever allocation ran the collector, and the instance's object was never
-// destroyed). Its error is reported like any script error.
+// destroyed). Its error is reported like any script error. The instance's
+// table of values is moved to the registry before its object goes.
 int guardedGc(lua_State* L) {
     object_rep* instance = static_cast<object_rep*>(lua_touserdata(L, 1));
     if (!instance) return 0;
@@ -129,6 +131,8 @@ int guardedGc(lua_State* L) {
         reportError(message ? message : "__finalize: (error object is not a string)");
         lua_pop(L, 1);
     }
+    // Values native code keeps in the instance's table of values outlive it.
+    rescueOwnedValues(L, 1);
     instance->release_dependency_refs(L);
     instance->~object_rep();
     lua_pushnil(L);

@@ -11,7 +11,25 @@ extern "C" {
 namespace lua {
 
 namespace {
+
 uint32_t g_generation = 1;
+
+// A value held through a registry reference.
+class RegistryValue final : public LuaValue {
+public:
+    RegistryValue(int reference, uint32_t generation)
+        : m_reference(reference), m_generation(generation) {}
+    // Releases the registry reference when its state is still current.
+    ~RegistryValue() override;
+
+    bool isLive() const override;
+    void push(lua_State* L) const override;
+
+private:
+    int m_reference;
+    uint32_t m_generation;
+};
+
 } // namespace
 
 void retireStateValues() {
@@ -22,15 +40,15 @@ uint32_t stateGeneration() {
     return state ? g_generation : 0;
 }
 
-LuaValue::~LuaValue() {
+RegistryValue::~RegistryValue() {
     if (isLive()) luaL_unref(state, LUA_REGISTRYINDEX, m_reference);
 }
 
-bool LuaValue::isLive() const {
+bool RegistryValue::isLive() const {
     return state && m_generation == g_generation;
 }
 
-void LuaValue::push(lua_State* L) const {
+void RegistryValue::push(lua_State* L) const {
     if (isLive())
         lua_rawgeti(L, LUA_REGISTRYINDEX, m_reference);
     else
@@ -48,7 +66,7 @@ engine::ScriptValue makeValue(lua_State* L, int index) {
         lua_xmove(L, state, 1);
     }
     const int reference = luaL_ref(state, LUA_REGISTRYINDEX);
-    return engine::ScriptValue(std::make_shared<LuaValue>(reference, g_generation));
+    return engine::ScriptValue(std::make_shared<RegistryValue>(reference, g_generation));
 }
 
 void pushValue(lua_State* L, const engine::ScriptValue& value) {

@@ -1,8 +1,14 @@
 #pragma once
-// Script values kept by native code (`lua` tables, callbacks): a reference
-// in the registry of the current state, always anchored on the main thread
-// so a value captured inside a coroutine outlives that coroutine. A value
-// whose state has been replaced or closed reads nil and releases nothing.
+// Script values kept by native code (`lua` tables, callbacks). A value is
+// anchored in one of two ways:
+//  - a registry reference of the current state (makeValue), always anchored
+//    on the main thread so a value captured inside a coroutine outlives that
+//    coroutine;
+//  - the table of values of the script value it was given to (OwnedValue.h),
+//    so that a value referring back to that script value forms a cycle the
+//    collector sees.
+// A value whose state has been replaced or closed reads nil and releases
+// nothing.
 
 #include <cstdint>
 
@@ -16,21 +22,15 @@ namespace lua {
 
 class LuaValue : public engine::ScriptValue::Handle {
 public:
-    LuaValue(int reference, uint32_t generation)
-        : m_reference(reference), m_generation(generation) {}
-    // Releases the registry reference when its state is still current.
-    ~LuaValue() override;
+    LuaValue() = default;
     LuaValue(const LuaValue&) = delete;
     LuaValue& operator=(const LuaValue&) = delete;
 
     // True while the state the value was anchored in is current.
-    bool isLive() const;
-    // Pushes the value on `L` (a thread of the current state); nil when not live.
-    void push(lua_State* L) const;
-
-private:
-    int m_reference;
-    uint32_t m_generation;
+    virtual bool isLive() const = 0;
+    // Pushes the value on `L` (a thread of the current state); nil when not
+    // live. Allocates nothing in Lua.
+    virtual void push(lua_State* L) const = 0;
 };
 
 // Anchors the value at `index` of `L` (the main thread or any coroutine of

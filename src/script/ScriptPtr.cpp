@@ -16,6 +16,7 @@ extern "C" {
 #include "engine/Game.h"
 #include "engine/actions/Action.h"
 #include "resources/TextureInstance.h"
+#include "script/InstanceOperators.h"
 #include "script/LuaState.h"
 #include "script/LuaValue.h"
 
@@ -237,6 +238,26 @@ void returnToScript(engine::class_base* object) {
 Ownership ownershipOf(const engine::Anchored* object) {
     const auto anchor = object ? object->anchor() : nullptr;
     return anchor ? anchor->ownership : Ownership::Engine;
+}
+
+bool isOwnScriptValue(lua_State* L, int index) {
+    using luabind::detail::registered_class;
+    luabind::detail::object_rep* instance = luabind::detail::get_instance(L, index);
+    if (!instance) return false;
+    if (!holdsObject(*instance)) return true;
+    index = index < 0 ? lua_gettop(L) + index + 1 : index;
+    const std::pair<void*, int> object =
+        instance->get_instance(registered_class<detail::AnyEngineObject>::id);
+    if (object.second == detail::kDeletedScore) return false;
+    if (object.second >= 0) {
+        const ScriptObjectBase* self =
+            ScriptObjectBase::find(static_cast<engine::class_base*>(object.first));
+        if (!self || !lua_checkstack(L, 1) || !self->pushSelf(L)) return false;
+        const bool own = lua_rawequal(L, -1, index) != 0;
+        lua_pop(L, 1);
+        return own;
+    }
+    return instance->get_instance(registered_class<engine::class_base>::id).second < 0;
 }
 
 namespace detail {

@@ -99,6 +99,13 @@ void returnToScript(engine::class_base* object);
 // The state of `object` (null: Engine).
 Ownership ownershipOf(const engine::Anchored* object);
 
+// Whether the value at `index` of `L` is the script value that owns its
+// object: a script-made object's own value (not a borrowed one), a class
+// call's new instance while its __init runs, or a value held by value (not
+// an engine object held by pointer). Values given to it may then be kept in
+// its table of values (OwnedValue.h).
+bool isOwnScriptValue(lua_State* L, int index);
+
 namespace detail {
 
 // The Anchored part of an object, or null when it has none (a class_base

@@ -182,6 +182,38 @@ TEST_F(GameEventTest, AFinaliserRaisingWhileTheHostReadsLosesNeitherRequestNorPu
     EXPECT_LT(std::stod(global("grown")), 200.0) << "KB";
 }
 
+// A context whose value refers back to it, given to the constructor or set
+// later, is collected with its value; a kept copy still reads the value of
+// a collected original.
+TEST_F(GameEventTest, ContextsWhoseValueRefersBackToThemAreCollected) {
+    run(std::string(kKeeper) +
+        "function make()\n"
+        "  local given = GameContext(nil, {})\n"
+        "  given.context.me = given\n"
+        "  local set = GameContext()\n"
+        "  set.context = {me = set}\n"
+        "end\n"
+        "function grown(count)\n"
+        "  collectgarbage('collect') collectgarbage('collect')\n"
+        "  local before = collectgarbage('count')\n"
+        "  for i = 1, count do make() end\n"
+        "  collectgarbage('collect') collectgarbage('collect')\n"
+        "  return collectgarbage('count') - before\n"
+        "end\n"
+        "grown(1000)\n"
+        "grown_kb = grown(20000)\n"
+        "do\n"
+        "  local context = GameContext(nil, {message = 'quit'})\n"
+        "  context.context.me = context\n"
+        "  onGameEvent:publish(context)\n"
+        "end\n" +
+        kFullCollection + "read = kept.context.message .. ' ' .. type(kept.context.me)");
+    // Kept, 40,000 such contexts hold over 10 MB.
+    EXPECT_LT(std::stod(global("grown_kb")), 1024.0) << "KB";
+    EXPECT_EQ(global("read"), "quit userdata");
+    EXPECT_TRUE(errors.empty());
+}
+
 // The host's accessor reads only a raw string field "message" of a table.
 TEST_F(GameEventTest, MessageAccessorNeverRaises) {
     struct Case {

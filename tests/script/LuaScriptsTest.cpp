@@ -127,6 +127,9 @@ bool loadTests(lua_State* L, const fs::path& path, std::string& error) {
 }
 
 int traceback(lua_State* L) {
+    // The test has failed: a finaliser that raises while the traceback is
+    // made would replace its error.
+    lua_gc(L, LUA_GCSTOP, 0);
     const char* message = lua_tostring(L, 1);
     lua_getglobal(L, "debug");
     lua_getfield(L, -1, "traceback");

@@ -47,7 +47,7 @@ void setGame(GameContext& context, engine::Game* game) {
 lua::ScriptValueArg value(const GameContext& context) {
     return {context.context};
 }
-void setValue(GameContext& context, const lua::ScriptValueArg& value) {
+void setValue(GameContext& context, const lua::OwnedValueArg& value) {
     context.context = value.value;
 }
 
@@ -69,7 +69,7 @@ luabind::scope bindGameContext() {
     return class_<GameContext>("GameContext")
         .def(constructor<>())
         .def(constructor<engine::Game*>())
-        .def(constructor<engine::Game*, lua::ScriptValueArg>())
+        .def(constructor<engine::Game*, lua::OwnedValueArg>())
         .property("game", &game, &setGame)
         .property("context", &value, &setValue);
 }

@@ -13,6 +13,7 @@
 
 #include "engine/ScriptValue.h"
 #include "script/LuaValue.h"
+#include "script/OwnedValue.h"
 #include "script/ScriptPtr.h"
 #include "script/bindings/Checked.h"
 
@@ -46,7 +47,8 @@ struct HasOwnConverter<CheckedIntArg<Tag>> : std::true_type {};
 } // namespace detail
 
 // Any script value, nil included, kept by the engine (LuaAction's function).
-// nil is kept as no value.
+// nil is kept as no value. Given to a constructor, the value is kept by the
+// new action's script value (makeArgumentValue).
 struct AnyValueArg {
     engine::ScriptValue value;
     operator engine::ScriptValue() const { return value; }
@@ -54,6 +56,7 @@ struct AnyValueArg {
 
 // The extra argument of the script actions: any value; nil and false are
 // kept as no argument, so neither is ever passed to the script function.
+// Kept as AnyValueArg keeps its value.
 struct OptionalArg {
     engine::ScriptValue value;
     operator engine::ScriptValue() const { return value; }
@@ -79,7 +82,7 @@ struct default_converter<lua::CheckedIntArg<Tag>> : native_converter_base<lua::C
 template <>
 struct default_converter<lua::AnyValueArg> : native_converter_base<lua::AnyValueArg> {
     static int compute_score(lua_State*, int) { return 0; }
-    lua::AnyValueArg from(lua_State* L, int index) { return {lua::makeValue(L, index)}; }
+    lua::AnyValueArg from(lua_State* L, int index) { return {lua::makeArgumentValue(L, index)}; }
     void to(lua_State* L, const lua::AnyValueArg& value) { lua::pushValue(L, value.value); }
 };
 
@@ -88,7 +91,7 @@ struct default_converter<lua::OptionalArg> : native_converter_base<lua::Optional
     static int compute_score(lua_State*, int) { return 0; }
     lua::OptionalArg from(lua_State* L, int index) {
         if (lua_isnil(L, index) || (lua_isboolean(L, index) && !lua_toboolean(L, index))) return {};
-        return {lua::makeValue(L, index)};
+        return {lua::makeArgumentValue(L, index)};
     }
     void to(lua_State* L, const lua::OptionalArg& value) { lua::pushValue(L, value.value); }
 };

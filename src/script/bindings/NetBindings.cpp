@@ -19,6 +19,7 @@
 #include "net/ServiceManager.h"
 #include "net/ServiceSearch.h"
 #include "script/LuaState.h"
+#include "script/OwnedValue.h"
 #include "script/ScriptPtr.h"
 #include "script/bindings/CheckedInt.h"
 
@@ -140,23 +141,6 @@ int finderSlot(lua_State* L, const ScriptServiceFinder& finder) {
     return held == &finder ? 1 : 0;
 }
 
-// Pushes the finder's own table of values (at `slot`), making it first when
-// the finder still shares its class's table, as luabind does when a script
-// sets a field of an instance.
-void pushOwnValues(lua_State* L, int slot) {
-    lua_getfenv(L, slot);
-    if (lua_getmetatable(L, -1)) {
-        lua_pop(L, 1); // already its own: the class's table is its metatable
-        return;
-    }
-    lua_newtable(L);
-    lua_pushvalue(L, -2);
-    lua_setmetatable(L, -2);
-    lua_pushvalue(L, -1);
-    lua_setfenv(L, slot);
-    lua_remove(L, -2);
-}
-
 bool find(ScriptServiceFinder& finder, const luabind::object& function, const std::string& type,
           const std::string& name, double timeout) {
     if (luabind::type(function) != LUA_TFUNCTION)
@@ -171,7 +155,7 @@ bool find(ScriptServiceFinder& finder, const luabind::object& function, const st
     // then): slot 1 the finder, slot 2 the function. A failure is reported
     // and starts nothing.
     const auto keep = [](lua_State* L, void*) {
-        pushOwnValues(L, 1);
+        pushOwnTable(L, 1);
         lua_pushlightuserdata(L, foundKey());
         lua_pushvalue(L, 2);
         lua_rawset(L, -3);

@@ -83,7 +83,7 @@ ScriptValueArg callback(const Window& window) {
     return {window.*Callback};
 }
 template <engine::ScriptValue Window::*Callback>
-void setCallback(Window& window, const ScriptValueArg& value) {
+void setCallback(Window& window, const OwnedValueArg& value) {
     window.*Callback = value.value;
 }
 

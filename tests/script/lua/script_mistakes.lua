@@ -245,7 +245,9 @@ function tests.raising_finalisers_leave_the_collector_running()
   local game = test_engine:pushGame(Game())
   start_engine()
   local actor = game:spawn(ActorBase())
+  local making = true
   actor.lua = { tick = function()
+    if not making then return end
     local proxy = newproxy(true)
     getmetatable(proxy).__gc = raising
     local junk = {}
@@ -266,6 +268,10 @@ function tests.raising_finalisers_leave_the_collector_running()
   if late > early * 1.5 then
     error(string.format("the scripts' memory went from %.0f KB to %.0f KB", early, late))
   end
+  -- What is left fails here, one finaliser at a time, rather than in
+  -- whatever allocates next (this function's return runs a collector step).
+  making = false
+  while not pcall(collectgarbage) do end
 end
 
 -- Frame after frame, finalisers that fail at the next allocation, which is
@@ -283,11 +289,12 @@ function tests.finalisers_failing_inside_bindings_frame_after_frame()
   -- which would run the finalisers before the binding is entered.
   local spawn, getAllOwned, getOwner = owner.spawn, owner.getAllOwned, owner.getOwner
   local destroy = owner.destroy
+  local back = { me = false }
   -- Made once: the loop below allocates nothing outside these calls.
   local steps = {
     function() -- unreachable together once this returns
       local garbage = {}
-      for i = 1, x % 9 do
+      for i = 1, x % 10 do
         garbage[i] = newproxy(true)
         getmetatable(garbage[i]).__gc = raising
       end
@@ -295,6 +302,8 @@ function tests.finalisers_failing_inside_bindings_frame_after_frame()
     function() probe = ProbeActor() made = made + 1 end,
     function() spawn(owner, probe) end,
     function() probe.location = v3f(x, 0, 0) end,
+    -- Kept by the probe's script value; cleared so that no hook runs.
+    function() probe.lua = back; back.me = probe; probe.lua = nil end,
     function() return getAllOwned(owner) end,
     function() return getOwner(owner) end, -- made by the engine
     function() destroy(probe) end,

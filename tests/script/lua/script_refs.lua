@@ -267,4 +267,114 @@ function tests.script_values_stay_with_their_objects_while_others_come_and_go()
   expect_eq(marks[back], tag, "the respawned actor's entry")
 end
 
+-- Values given to an object that refer back to it (the natural way to write
+-- hooks and callbacks) are collected with the object: dropping such objects
+-- frame after frame leaves the scripts' memory flat, and every dropped actor
+-- is deleted.
+function tests.values_that_refer_back_to_their_object_are_collected_with_it()
+  local scene = new_scene()
+  local makers = {
+    { "lua", function() local a = ProbeActor(); a.lua = { me = a } end },
+    { "lua of a script class", function() local a = Referrer(); a.lua = { me = a } end },
+    { "game lua", function() local g = Game(); g.lua = { me = g } end },
+    { "window callback", function() local w = Window(); w.on_press = function() return w end end },
+    { "action function", function() local act; act = LuaAction(1, function() return act end) end },
+    { "action argument", function() local t = {}; t.me = LuaAction(1, print, t) end },
+    { "member action argument", function() local t = {}; t.me = LuaMemberAction(1, "f", t) end },
+    { "global action argument", function() local t = {}; t.me = LuaGlobalAction(1, "f", t) end },
+  }
+  class 'Referrer' (ProbeActor)
+  function Referrer:__init() ProbeActor.__init(self) end
+  for _, case in ipairs(makers) do
+    local name, make = case[1], case[2]
+    local function frames(count)
+      for _ = 1, count do
+        for _ = 1, 200 do make() end
+        run_frames(1, FRAME)
+      end
+      collect()
+      collectgarbage("collect") -- what the deletions let go of
+      return collectgarbage("count")
+    end
+    local early = frames(20)
+    local late = frames(200)
+    -- Kept, 200 frames of these would hold about 10 MB more.
+    if late > early + 1024 then
+      error(string.format("%s: the scripts' memory went from %.0f KB to %.0f KB", name, early, late))
+    end
+  end
+  collect()
+  expect_eq(probe_deletions(), 2 * 220 * 200, "dropped actors deleted")
+end
+
+-- An object the engine holds keeps its values when its own script value is
+-- collected: the hooks still run, and the values read back.
+function tests.values_outlive_a_collected_script_value_the_engine_holds()
+  local scene = new_scene()
+  local ticks = 0
+  do
+    local actor = ProbeActor()
+    actor:setOwner(scene)
+    actor.lua = { me = actor, tick = function(self) ticks = ticks + 1 end }
+    local window = Window()
+    window:setOwner(scene)
+    window.on_press = function() return window end
+  end
+  collect()
+  expect_eq(probe_deletions(), 0, "an actor the engine holds was deleted")
+  run_frames(3, FRAME)
+  expect_eq(ticks, 3, "hook runs")
+  local actor, window = scene:getOwned(0), scene:getOwned(1)
+  expect_eq(type(actor.lua.tick), "function", "lua")
+  expect_eq(type(window.on_press), "function", "callback")
+  -- The values stay after more collections, and new ones are kept too.
+  actor.lua = { tick = function() ticks = ticks + 10 end }
+  actor, window = nil, nil
+  collect()
+  run_frames(1, FRAME)
+  expect_eq(ticks, 13, "hook runs after a new value")
+  expect_eq(type(scene:getOwned(1).on_press), "function", "callback after more collections")
+end
+
+-- Values given to an object through a value that does not own it (an
+-- engine-made object, or a script-made one whose own value is gone) stay
+-- held as before: what they refer to stays usable.
+function tests.values_given_through_a_borrowed_value_keep_what_they_refer_to()
+  local scene = new_scene()
+  test_engine.lua = { me = test_engine }
+  scene.lua = { me = scene }
+  scene = nil
+  collect()
+  expect_eq(test_engine.lua.me:getCurrentGame(), test_engine:getCurrentGame())
+  local scene_again = test_engine:getCurrentGame():getScene()
+  expect_eq(scene_again.lua.me:getNumOwned(), 0)
+  test_engine.lua = nil
+end
+
+-- Through the debug library a script reaches an object's table of values
+-- (under a key of its own table) and can write into it; a number copied
+-- from another table or made up names no table but its own.
+function tests.a_table_of_values_rewritten_by_a_script_breaks_nothing()
+  local scene = new_scene()
+  local function values_of(object)
+    for key, value in pairs(debug.getfenv(object)) do
+      if type(key) == "userdata" then return value end
+    end
+  end
+  local first, second = ActorBase(), ActorBase()
+  first.lua = { name = "first" }
+  second.lua = { name = "second" }
+  local values = values_of(second)
+  values[0] = values_of(first)[0]
+  second.lua = { name = "second again" }
+  values[0] = 12345
+  first.lua = { name = "first again" }
+  scene:spawn(first)
+  scene:spawn(second)
+  first, second = nil, nil
+  collect()
+  expect_eq(scene:getOwned(0).lua.name, "first again")
+  expect_eq(scene:getOwned(1).lua.name, "second again")
+end
+
 return tests
