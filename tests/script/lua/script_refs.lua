@@ -318,7 +318,7 @@ function tests.values_outlive_a_collected_script_value_the_engine_holds()
     actor.lua = { me = actor, tick = function(self) ticks = ticks + 1 end }
     local window = Window()
     window:setOwner(scene)
-    window.on_press = function() return window end
+    coroutine.wrap(function() window.on_press = function() return window end end)()
   end
   collect()
   expect_eq(probe_deletions(), 0, "an actor the engine holds was deleted")
