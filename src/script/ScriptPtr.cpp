@@ -301,7 +301,6 @@ void ScriptObjectBase::attachSelf(lua_State* L, int index) {
         !luabind::detail::get_instance(L, index))
         return;
     index = index < 0 ? lua_gettop(L) + index + 1 : index;
-    makeTables(L);
     if (!isAttached()) {
         const uint32_t generation = stateGeneration();
         const uint32_t slot = takeSlot(slotsOf(false), generation);
@@ -310,8 +309,24 @@ void ScriptObjectBase::attachSelf(lua_State* L, int index) {
         m_kept = false;
         m_generation = generation;
     }
+    // Protected: this runs inside a constructor call, between the object's
+    // making and its holder taking it. A finaliser raising here fails the
+    // call by a C++ exception, which deletes the object as it unwinds (this
+    // object's destructor frees the slot).
+    struct Place {
+        bool kept;
+        uint32_t slot;
+    } place{m_kept != 0, m_slot};
+    const auto remember = [](lua_State* L, void* data) {
+        const auto& place = *static_cast<const Place*>(data);
+        makeTables(L);
+        lua_pushvalue(L, 1);
+        setSlot(L, place.kept, place.slot);
+        return 0;
+    };
     lua_pushvalue(L, index);
-    setSlot(L, m_kept, m_slot);
+    if (pushProtected(L, remember, &place, 1) != 0) throw luabind::error(L);
+    lua_pop(L, 1);
 }
 
 bool ScriptObjectBase::pushSelf(lua_State* L) const {

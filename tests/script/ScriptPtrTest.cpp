@@ -23,12 +23,14 @@ extern "C" {
 
 namespace {
 
-// An actor that counts its deletions.
+// An actor that counts its constructions and deletions.
 struct Probe : engine::ActorBase {
+    Probe() { ++made; }
     ~Probe() override {
         releaseAnchor();
         ++deleted;
     }
+    static inline int made = 0;
     static inline int deleted = 0;
 };
 
@@ -82,6 +84,7 @@ void setOwner(engine::ActorBase& actor, engine::ActorBase* owner) {
 class ScriptPtrTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        Probe::made = 0;
         Probe::deleted = 0;
         GameProbe::deleted = 0;
         g_root = &m_root;
@@ -169,6 +172,53 @@ TEST_F(ScriptPtrTest, CollectorDeletesWhatOnlyTheScriptOwns) {
         collect();
         EXPECT_EQ(Probe::deleted, c.deletedWithTree) << c.chunk;
     }
+}
+
+// Arms a whole collection at a chosen allocation of the state: when the
+// countdown reaches 0, the next allocation's collector check runs a step,
+// which the step multiplier makes a whole cycle, finalisers included.
+struct CollectionAt {
+    lua_Alloc inner = nullptr;
+    void* innerData = nullptr;
+    long countdown = -1;
+    static void* allocate(void* data, void* block, size_t oldSize, size_t newSize) {
+        auto* at = static_cast<CollectionAt*>(data);
+        if (newSize > oldSize && at->countdown >= 0 && at->countdown-- == 0)
+            lua_gc(lua::state, LUA_GCRESTART, 0); // sets the threshold only
+        return at->inner(at->innerData, block, oldSize, newSize);
+    }
+};
+
+// A finaliser that raises at any allocation of a constructor call ends the
+// call with its error; an object the call made by then is deleted all the
+// same.
+TEST_F(ScriptPtrTest, AFinaliserRaisingWhileAnObjectIsMadeLeavesNoObjectBehind) {
+    lua_State* L = lua::state;
+    CollectionAt at;
+    at.inner = lua_getallocf(L, &at.innerData);
+    lua_setallocf(L, &CollectionAt::allocate, &at);
+    const int stepMultiplier = lua_gc(L, LUA_GCSETSTEPMUL, 1000000);
+    ASSERT_EQ(run("function garbage() local p = newproxy(true) "
+                  "getmetatable(p).__gc = function() error('gc failed') end end"),
+              "ok");
+    int failed = 0;
+    for (long allocation = 0; allocation < 40; ++allocation) {
+        ASSERT_EQ(run("garbage()"), "ok");
+        at.countdown = allocation;
+        const std::string result = run("local p = Probe()");
+        at.countdown = -1;
+        if (result != "ok") {
+            EXPECT_NE(result.find("gc failed"), std::string::npos) << result;
+            ++failed;
+        }
+        while (run("collectgarbage()") != "ok") {}
+    }
+    lua_gc(L, LUA_GCSETSTEPMUL, stepMultiplier);
+    lua_setallocf(L, at.inner, at.innerData);
+    collect();
+    EXPECT_GT(failed, 2);
+    EXPECT_GT(Probe::made, failed);
+    EXPECT_EQ(Probe::deleted, Probe::made);
 }
 
 TEST_F(ScriptPtrTest, EngineMadeObjectsAreNeverDeletedByTheCollector) {
